@@ -1,0 +1,37 @@
+#include "engine/actions/Action.h"
+
+#include <algorithm>
+
+namespace stage {
+
+void Action::startWithTarget(Node* target) {
+    target_ = target;
+    originalTarget_ = target;
+}
+
+void Action::stop() { target_ = nullptr; }
+
+void ActionInstant::startWithTarget(Node* target) {
+    FiniteTimeAction::startWithTarget(target);
+    done_ = false;
+}
+
+void ActionInstant::step(float /*dt*/) {
+    done_ = true;
+    update(1.0f);
+}
+
+void ActionInterval::startWithTarget(Node* target) {
+    FiniteTimeAction::startWithTarget(target);
+    elapsed_ = 0.0;
+}
+
+void ActionInterval::step(float dt) {
+    elapsed_ += dt;
+    float t = isDone() ? 1.0f : static_cast<float>(std::clamp(elapsed_ / duration_, 0.0, 1.0));
+    update(t);
+}
+
+bool ActionInterval::isDone() const { return elapsed_ + kTimeEpsilon >= duration_; }
+
+}  // namespace stage

@@ -1,0 +1,164 @@
+#include "engine/scene/Director.h"
+
+#include "engine/actions/ActionManager.h"
+#include "engine/base/TaskQueue.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
+#include "engine/scene/Transition.h"
+
+namespace stage {
+
+namespace {
+std::unique_ptr<Director>& instanceSlot() {
+    static std::unique_ptr<Director> instance;
+    return instance;
+}
+}  // namespace
+
+Director* Director::getInstance() {
+    auto& slot = instanceSlot();
+    if (!slot) slot.reset(new Director());
+    return slot.get();
+}
+
+bool Director::hasInstance() { return instanceSlot() != nullptr; }
+
+void Director::resetInstance() {
+    auto& slot = instanceSlot();
+    if (!slot) return;
+    // Clean the scenes while the services they talk to still exist, then drop the Director.
+    Director* d = slot.get();
+    if (d->runningScene_) {
+        if (d->runningScene_->isRunning()) d->runningScene_->onExit();
+        d->runningScene_->cleanup();
+    }
+    for (auto& s : d->sceneStack_) s->cleanup();
+    d->runningScene_.reset();
+    d->nextScene_.reset();
+    d->sceneStack_.clear();
+    d->actionManager_->removeAllActions();
+    d->scheduler_->unscheduleAll();
+    slot.reset();
+}
+
+Director::Director()
+    : scheduler_(std::make_unique<Scheduler>()),
+      actionManager_(std::make_unique<ActionManager>()),
+      eventDispatcher_(std::make_unique<EventDispatcher>()) {}
+
+Director::~Director() {
+    // Nodes still alive in the lists below call back into the services while they die.
+    runningScene_.reset();
+    nextScene_.reset();
+    sceneStack_.clear();
+    actionManager_.reset();
+    scheduler_.reset();
+}
+
+void Director::runWithScene(RefPtr<Scene> scene) {
+    if (!scene) return;
+    if (runningScene_) {
+        replaceScene(std::move(scene));
+        return;
+    }
+    runningScene_ = std::move(scene);
+    runningScene_->onEnter();
+    runningScene_->onEnterTransitionDidFinish();
+}
+
+void Director::replaceScene(RefPtr<Scene> scene) {
+    if (!scene) return;
+    if (!runningScene_) {
+        runWithScene(std::move(scene));
+        return;
+    }
+    nextScene_ = std::move(scene);
+    nextIsPush_ = false;
+    nextEndsTransition_ = false;
+}
+
+void Director::pushScene(RefPtr<Scene> scene) {
+    if (!scene) return;
+    if (!runningScene_) {
+        runWithScene(std::move(scene));
+        return;
+    }
+    nextScene_ = std::move(scene);
+    nextIsPush_ = true;
+    nextEndsTransition_ = false;
+}
+
+void Director::popScene() {
+    if (sceneStack_.empty()) {
+        end();
+        return;
+    }
+    nextScene_ = sceneStack_.back();
+    sceneStack_.pop_back();
+    nextIsPush_ = false;
+    nextEndsTransition_ = false;
+    cleanupRunningOnChange_ = true;
+}
+
+void Director::finishTransition(TransitionScene* transition) {
+    if (transition != runningScene_.get()) return;
+    nextScene_ = transition->getInScene();
+    nextIsPush_ = false;
+    nextEndsTransition_ = true;
+}
+
+void Director::applyNextScene() {
+    RefPtr<Scene> next = std::move(nextScene_);
+    RefPtr<Scene> old = runningScene_;
+    bool push = nextIsPush_;
+    bool endsTransition = nextEndsTransition_;
+    nextIsPush_ = nextEndsTransition_ = false;
+
+    bool nextIsTransition = dynamic_cast<TransitionScene*>(next.get()) != nullptr;
+    if (old) {
+        if (push) {
+            old->onExitTransitionDidStart();
+            old->onExit();
+            sceneStack_.push_back(old);
+        } else if (endsTransition) {
+            // The transition exits (and with it the outgoing scene); the incoming one is running.
+            old->onExit();
+            old->cleanup();
+        } else if (!nextIsTransition) {
+            old->onExitTransitionDidStart();
+            old->onExit();
+            old->cleanup();
+        }
+        // When the next scene is a transition, the old scene keeps running inside it.
+    }
+    runningScene_ = next;
+    if (endsTransition) {
+        next->onEnterTransitionDidFinish();
+    } else {
+        next->onEnter();
+        if (!nextIsTransition) next->onEnterTransitionDidFinish();
+    }
+}
+
+void Director::pause() { paused_ = true; }
+void Director::resume() { paused_ = false; }
+
+void Director::mainLoop(float dt) {
+    if (nextScene_) applyNextScene();
+    mainThreadTasks().runPending();
+    if (!paused_) {
+        scheduler_->update(dt);
+        actionManager_->update(dt);
+    }
+    ++totalFrames_;
+    if (renderer_) drawScene();
+}
+
+void Director::drawScene() {
+    if (!renderer_ || !runningScene_) return;
+    runningScene_->visit(*renderer_, AffineTransform::IDENTITY);
+}
+
+}  // namespace stage

@@ -1,0 +1,95 @@
+// Scheduler: per-frame updates and one-shot or repeating timers, keyed by (target, key).
+//
+// One call of update(dt) runs, in this order: every timer that is due (in the order they were
+// scheduled), then every per-frame update (by priority, lower first, then in the order scheduled).
+//
+// Timing is exact in the sense the game needs: a timer keeps the time past its deadline and counts it
+// towards the next period, so a repeating timer does not drift however long it runs. A deadline counts
+// as reached when it is within kTimeEpsilon, so frames of 1/60 s land a 0.5 s timer on frame 30, not 31.
+//
+// Safety: callbacks may schedule or unschedule anything, including themselves. A timer scheduled during
+// update() first counts time in the next frame. Entries keep their target alive (RefPtr) until they are
+// unscheduled. Targets are paused and resumed as a whole; a paused target's timers keep their progress.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+
+namespace stage {
+
+inline constexpr double kTimeEpsilon = 1e-6;
+
+class Scheduler {
+public:
+    using Callback = std::function<void(float dt)>;
+    static constexpr unsigned kForever = 0xFFFFFFFEu;
+
+    Scheduler() = default;
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    // Fires first after `delay` when delay > 0, else after `interval`; then every `interval` (every
+    // frame when 0), `repeat` more times (kForever: until unscheduled). Replaces an entry with the same
+    // (target, key).
+    void schedule(Callback callback, Ref* target, float interval, unsigned repeat, float delay, bool paused,
+                  const std::string& key);
+    void unschedule(const std::string& key, const Ref* target);
+    bool isScheduled(const std::string& key, const Ref* target) const;
+
+    // update(dt) of a target every frame.
+    void scheduleUpdate(Callback callback, Ref* target, int priority, bool paused);
+    void unscheduleUpdate(const Ref* target);
+
+    // Every timer and the update of a target.
+    void unscheduleAllForTarget(const Ref* target);
+    void unscheduleAll();
+
+    void pauseTarget(const Ref* target);
+    void resumeTarget(const Ref* target);
+    bool isTargetPaused(const Ref* target) const;
+
+    void setTimeScale(float scale) { timeScale_ = scale; }
+    float getTimeScale() const { return timeScale_; }
+
+    void update(float dt);
+
+    size_t timerCount() const;
+
+private:
+    struct Timer {
+        RefPtr<Ref> target;
+        std::string key;
+        Callback callback;
+        double interval = 0.0;
+        double delay = 0.0;
+        double elapsed = 0.0;
+        unsigned repeat = 0;
+        unsigned fired = 0;
+        bool waitingForDelay = false;
+        bool paused = false;
+        bool cancelled = false;
+        bool fresh = false;  // scheduled during this update: starts counting next frame
+    };
+    struct Update {
+        RefPtr<Ref> target;
+        Callback callback;
+        int priority = 0;
+        bool paused = false;
+        bool cancelled = false;
+        bool fresh = false;
+    };
+
+    void runTimer(size_t index, double dt);
+    void compact();
+
+    std::vector<Timer> timers_;
+    std::vector<Update> updates_;
+    float timeScale_ = 1.0f;
+    bool updating_ = false;
+    bool needsCompaction_ = false;
+};
+
+}  // namespace stage
