@@ -4,6 +4,7 @@
 #include "engine/base/TaskQueue.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
 #include "engine/scene/Transition.h"
@@ -139,6 +140,14 @@ void Director::applyNextScene() {
     } else {
         next->onEnter();
         if (!nextIsTransition) next->onEnterTransitionDidFinish();
+    }
+}
+
+void Director::setOpenGLView(RefPtr<GLView> view) {
+    glView_ = std::move(view);
+    if (glView_) {
+        frameSize_ = glView_->getFrameSize();
+        winSize_ = glView_->getDesignResolutionSize();
     }
 }
 

@@ -23,6 +23,7 @@ namespace stage {
 
 class ActionManager;
 class EventDispatcher;
+class GLView;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -66,11 +67,23 @@ public:
     bool isEndRequested() const { return endRequested_; }
     unsigned getTotalFrames() const { return totalFrames_; }
 
+    // The host stops calling mainLoop while the animation is stopped (the app is in the background).
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
+    // The frame-statistics overlay; the engine draws none, the flag is kept for the host.
+    void setDisplayStats(bool show) { displayStats_ = show; }
+    bool isDisplayStats() const { return displayStats_; }
+
     void mainLoop(float dt);
     // Draws the running scene (or the transition) through the renderer set with setRenderer().
     void drawScene();
     void setRenderer(Renderer* renderer) { renderer_ = renderer; }
     Renderer* getRenderer() const { return renderer_; }
+
+    // --- surface -------------------------------------------------------------------------------
+    void setOpenGLView(RefPtr<GLView> view);
+    GLView* getOpenGLView() const { return glView_.get(); }
 
     // --- design space --------------------------------------------------------------------------
     // The size of the design space that is stretched to the surface (exact fit).
@@ -102,6 +115,9 @@ private:
     bool cleanupRunningOnChange_ = true;
     std::vector<RefPtr<Scene>> sceneStack_;  // under the running scene, bottom first
 
+    RefPtr<GLView> glView_;
+    bool animating_ = true;
+    bool displayStats_ = false;
     bool paused_ = false;
     bool endRequested_ = false;
     double animationInterval_ = 1.0 / 60.0;
