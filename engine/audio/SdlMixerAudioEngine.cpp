@@ -117,8 +117,6 @@ void SdlMixerAudioEngine::doPlayBackgroundMusic(const std::string& name, bool lo
         }
         musicPath_ = path;
     }
-    // A pause outlives a halt in the mixer; clear it so the new track is heard.
-    Mix_ResumeMusic();
     // Loop count -1 repeats until halted; 1 plays once.
     if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) log("audio: cannot play music %s: %s", path.c_str(), Mix_GetError());
 }
@@ -202,10 +200,13 @@ int SdlMixerAudioEngine::mixerVolume(float gain) const {
 
 int SdlMixerAudioEngine::takeChannel() {
     int channel = Mix_GroupAvailable(-1);
-    if (channel < 0) {
-        channel = Mix_GroupOldest(-1);
-        if (channel >= 0) Mix_HaltChannel(channel);
+    if (channel >= 0) return channel;
+    // Every channel is busy: the lowest id is the effect started first. (The mixer's own idea of the
+    // oldest channel has millisecond resolution and picks the wrong one among effects started together.)
+    for (int c = 0; c < static_cast<int>(channels_.size()); ++c) {
+        if (channel < 0 || channels_[c].id < channels_[channel].id) channel = c;
     }
+    if (channel >= 0) Mix_HaltChannel(channel);
     return channel;
 }
 
@@ -231,8 +232,6 @@ unsigned SdlMixerAudioEngine::doPlayEffect(const std::string& name, bool loop, f
         channels_[channel] = Channel{};
         return NO_EFFECT;
     }
-    // A channel paused by pauseAllEffects stays paused across a halt; a new effect must be heard.
-    Mix_Resume(channel);
 
     if (++lastId_ == NO_EFFECT) ++lastId_;
     channels_[channel] = Channel{lastId_, gain};
