@@ -10,6 +10,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -331,6 +332,47 @@ TEST_F(SdlMixerTest, GainAndEffectsVolumeSetTheChannelVolume) {
 
     audio.setBackgroundMusicVolume(0.25f);
     EXPECT_EQ(Mix_VolumeMusic(-1), 32);
+}
+
+// Sums the loudness of each side of what the mixer sends to the device.
+struct SideLevels {
+    std::atomic<int64_t> left{0};
+    std::atomic<int64_t> right{0};
+    static void capture(void* self, Uint8* stream, int length) {
+        auto* levels = static_cast<SideLevels*>(self);
+        const auto* samples = reinterpret_cast<const int16_t*>(stream);
+        int64_t l = 0, r = 0;
+        for (int i = 0; i + 1 < length / 2; i += 2) {
+            l += std::abs(samples[i]);
+            r += std::abs(samples[i + 1]);
+        }
+        levels->left += l;
+        levels->right += r;
+    }
+};
+
+TEST_F(SdlMixerTest, PanMovesTheEffectBetweenTheSides) {
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    ASSERT_EQ(format, AUDIO_S16SYS);
+    struct Case {
+        float pan;
+        bool leftHeard;
+        bool rightHeard;
+    } cases[] = {{-1.0f, true, false}, {1.0f, false, true}, {0.0f, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pan);
+        SideLevels levels;
+        Mix_SetPostMix(&SideLevels::capture, &levels);
+        audio_->playEffect("long.wav", true, 1.0f, c.pan);
+        ASSERT_TRUE(waitUntil([&] { return levels.left + levels.right > 1000000; }, std::chrono::seconds(3)));
+        audio_->stopAllEffects();
+        Mix_SetPostMix(nullptr, nullptr);
+        const double total = static_cast<double>(levels.left + levels.right);
+        EXPECT_EQ(levels.left / total > 0.3, c.leftHeard) << levels.left << " / " << levels.right;
+        EXPECT_EQ(levels.right / total > 0.3, c.rightHeard) << levels.left << " / " << levels.right;
+    }
 }
 
 TEST_F(SdlMixerTest, PitchedEffectsAreResampledOncePerPitch) {
