@@ -147,6 +147,7 @@ void Node::insertChild(RefPtr<Node> child, int localZOrder) {
     Node* raw = child.get();
     children_.push_back(std::move(child));
     childrenSorted_ = false;
+    markSceneGraphChanged();
     if (running_) {
         raw->onEnter();
         raw->onEnterTransitionDidFinish();
@@ -184,6 +185,7 @@ Node* Node::getChildByName(const std::string& name) const {
 void Node::detachChild(size_t index, bool cleanup) {
     RefPtr<Node> child = children_[index];  // alive until we are done with it
     children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
+    markSceneGraphChanged();
     if (child->running_) {
         child->onExitTransitionDidStart();
         child->onExit();
@@ -214,6 +216,7 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
     // Take the list first: the children's onExit may add or remove nodes here.
     std::vector<RefPtr<Node>> old;
     old.swap(children_);
+    if (!old.empty()) markSceneGraphChanged();
     for (auto& child : old) {
         if (child->running_) {
             child->onExitTransitionDidStart();
@@ -241,6 +244,7 @@ void Node::reorderChild(Node* child, int localZOrder) {
     child->localZOrder_ = localZOrder;
     child->orderOfArrival_ = nextOrderOfArrival++;
     childrenSorted_ = false;
+    markSceneGraphChanged();
 }
 
 Scene* Node::getScene() const {

@@ -198,6 +198,14 @@ public:
     Scheduler* getScheduler() const { return &scheduler(); }
     ActionManager* getActionManager() const { return &actionManager(); }
 
+    // --- hooks for input dispatch and the tools --------------------------------------------------
+    // Counts every change to any node's list of children (add, remove, reorder). The event dispatcher
+    // caches its front-to-back listener order and rebuilds it only when this count has moved.
+    static uint64_t getSceneGraphVersion() { return sceneGraphVersion_; }
+    // The picture file or sprite frame this node shows, "" for a node that shows none. Sprites
+    // override it; the headless host's find and dump print it.
+    virtual std::string getResourceName() const { return ""; }
+
 protected:
     Scheduler& scheduler() const;
     ActionManager& actionManager() const;
@@ -209,6 +217,8 @@ protected:
 private:
     void insertChild(RefPtr<Node> child, int localZOrder);
     void detachChild(size_t index, bool cleanup);
+    static void markSceneGraphChanged() { ++sceneGraphVersion_; }
+    static inline uint64_t sceneGraphVersion_ = 0;
 
     Vec2 position_;
     Vec2 anchorPoint_;
