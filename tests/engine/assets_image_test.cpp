@@ -1,0 +1,286 @@
+// PNG decoding to premultiplied RGBA8 across colour types, broken and truncated files, and Texture2D.
+#include <gtest/gtest.h>
+
+#include "engine/assets/FileUtils.h"
+#include "engine/assets/Image.h"
+#include "engine/assets/Texture2D.h"
+#include "engine/base/Log.h"
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <png.h>
+#include <unistd.h>
+
+using namespace stage;
+
+namespace {
+
+// Writes a PNG with libpng's low-level writer, so that every colour type, bit depth and interlacing
+// can be produced. `rows` holds the raw sample bytes of each row as PNG stores them (16-bit samples
+// big-endian).
+struct PngSpec {
+    int width = 0, height = 0;
+    int colorType = PNG_COLOR_TYPE_RGBA;
+    int bitDepth = 8;
+    bool interlaced = false;
+    std::vector<png_color> palette;
+    std::vector<png_byte> transparency;  // tRNS for palette images
+    std::vector<std::vector<uint8_t>> rows;
+};
+
+std::vector<uint8_t> encodePng(const PngSpec& spec) {
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        ADD_FAILURE() << "libpng could not write the test picture";
+        return {};
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, size_t n) {
+            auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+            v->insert(v->end(), data, data + n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+    if (!spec.transparency.empty()) {
+        png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()), nullptr);
+    }
+    std::vector<png_bytep> rowPointers;
+    for (const auto& row : spec.rows) rowPointers.push_back(const_cast<png_bytep>(row.data()));
+    png_set_rows(png, info, rowPointers.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// The CRC-32 PNG chunks carry (over chunk type and data).
+uint32_t pngCrc(const uint8_t* data, size_t n) {
+    uint32_t crc = 0xffffffffu;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xffffffffu;
+}
+
+using Rgba = std::array<uint8_t, 4>;
+
+Rgba pixelAt(const std::vector<uint8_t>& pixels, int width, int x, int y) {
+    size_t i = (size_t(y) * width + x) * 4;
+    return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+}
+
+// A 2 x 2 straight-alpha RGBA picture whose four pixels test the premultiplication:
+// opaque, half, fully transparent, quarter.
+PngSpec rgbaPicture() {
+    PngSpec s;
+    s.width = s.height = 2;
+    s.rows = {{255, 0, 0, 255, 0, 255, 0, 128}, {0, 0, 255, 0, 200, 100, 50, 64}};
+    return s;
+}
+
+}  // namespace
+
+TEST(ImageDecode, ConvertsEveryColourTypeToPremultipliedRgbaTopRowFirst) {
+    struct Case {
+        const char* what;
+        PngSpec spec;
+        std::vector<Rgba> expected;  // row by row, top row first
+    };
+    PngSpec gray;
+    gray.width = gray.height = 2;
+    gray.colorType = PNG_COLOR_TYPE_GRAY;
+    gray.rows = {{0, 255}, {128, 64}};
+
+    PngSpec grayAlpha = gray;
+    grayAlpha.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
+    grayAlpha.interlaced = true;
+    grayAlpha.rows = {{200, 255, 200, 0}, {100, 51, 255, 128}};
+
+    PngSpec palette;
+    palette.width = palette.height = 2;
+    palette.colorType = PNG_COLOR_TYPE_PALETTE;
+    palette.palette = {{255, 0, 0}, {0, 0, 255}, {10, 20, 30}};
+    palette.transparency = {255, 0, 128};
+    palette.rows = {{0, 1}, {2, 0}};
+
+    PngSpec rgb16;
+    rgb16.width = rgb16.height = 2;
+    rgb16.colorType = PNG_COLOR_TYPE_RGB;
+    rgb16.bitDepth = 16;
+    rgb16.rows = {{0xff, 0xff, 0, 0, 0, 0, /**/ 0, 0, 0xff, 0xff, 0, 0},
+                  {0, 0, 0, 0, 0xff, 0xff, /**/ 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}};
+
+    Case cases[] = {
+        {"rgba 8-bit",
+         rgbaPicture(),
+         // 255*128/255 = 128; 200*64/255 = 50.2 -> 50, 100*64/255 = 25.1 -> 25, 50*64/255 = 12.5 -> 13
+         {{255, 0, 0, 255}, {0, 128, 0, 128}, {0, 0, 0, 0}, {50, 25, 13, 64}}},
+        {"grey", gray, {{0, 0, 0, 255}, {255, 255, 255, 255}, {128, 128, 128, 255}, {64, 64, 64, 255}}},
+        {"grey + alpha, interlaced",
+         grayAlpha,
+         {{200, 200, 200, 255}, {0, 0, 0, 0}, {20, 20, 20, 51}, {128, 128, 128, 128}}},
+        {"palette with tRNS", palette, {{255, 0, 0, 255}, {0, 0, 0, 0}, {5, 10, 15, 128}, {255, 0, 0, 255}}},
+        {"rgb 16-bit", rgb16, {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = encodePng(c.spec);
+        Image image = Image::decodePng(bytes.data(), bytes.size(), c.what);
+        ASSERT_FALSE(image.empty());
+        ASSERT_EQ(image.getWidth(), 2);
+        ASSERT_EQ(image.getHeight(), 2);
+        ASSERT_EQ(image.getPixels().size(), 16u);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(pixelAt(image.getPixels(), 2, i % 2, i / 2), c.expected[i]) << "pixel " << i;
+        }
+    }
+}
+
+TEST(ImageDecode, BrokenInputGivesAnEmptyImageAndALogLine) {
+    const std::vector<uint8_t> good = encodePng(rgbaPicture());
+    auto truncated = [&good](size_t n) { return std::vector<uint8_t>(good.begin(), good.begin() + n); };
+    auto corruptIdat = [&good] {
+        std::vector<uint8_t> bad = good;
+        for (size_t i = 8; i + 8 < bad.size(); ++i) {
+            if (std::memcmp(&bad[i], "IDAT", 4) == 0) {
+                bad[i + 6] ^= 0x5a;  // inside the compressed data: the chunk's CRC no longer matches
+                break;
+            }
+        }
+        return bad;
+    };
+    // A valid header for a picture beyond the size limit, followed by nothing: the decoder must refuse
+    // before allocating the pixels.
+    auto huge = [] {
+        PngSpec s;
+        s.width = s.height = 1;
+        s.colorType = PNG_COLOR_TYPE_GRAY;
+        s.rows = {{0}};
+        std::vector<uint8_t> bytes = encodePng(s);
+        // IHDR width and height are at offsets 16 and 20; the IHDR CRC must be fixed up.
+        uint8_t side[4] = {0x00, 0x01, 0x00, 0x00};  // 65536
+        std::memcpy(&bytes[16], side, 4);
+        std::memcpy(&bytes[20], side, 4);
+        uint32_t crc = pngCrc(&bytes[12], 17);
+        uint8_t crcBytes[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
+        std::memcpy(&bytes[29], crcBytes, 4);
+        return bytes;
+    };
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"not a png", std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}},
+        {"signature only", truncated(8)},
+        {"cut inside IHDR", truncated(20)},
+        {"cut inside IDAT", truncated(good.size() - 20)},
+        {"corrupt IDAT", corruptIdat()},
+        {"larger than allowed", huge()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedLogCapture capture;
+        // An exactly sized heap copy, so a read past the end shows under AddressSanitizer.
+        std::unique_ptr<uint8_t[]> exact(new uint8_t[c.bytes.size() + (c.bytes.empty() ? 1 : 0)]);
+        std::memcpy(exact.get(), c.bytes.data(), c.bytes.size());
+        Image image = Image::decodePng(exact.get(), c.bytes.size(), "broken.png");
+        EXPECT_TRUE(image.empty());
+        EXPECT_TRUE(image.getPixels().empty());
+        EXPECT_TRUE(capture.contains("Image: cannot decode broken.png")) << (capture.lines().empty() ? "" : capture.lines()[0]);
+    }
+}
+
+TEST(ImageDecode, RespectsTheCallersPixelLimit) {
+    PngSpec s;
+    s.width = s.height = 4;
+    s.colorType = PNG_COLOR_TYPE_GRAY;
+    s.rows.assign(4, std::vector<uint8_t>(4, 7));
+    std::vector<uint8_t> bytes = encodePng(s);
+    std::string error;
+    EXPECT_TRUE(Image::decodePng(bytes.data(), bytes.size(), &error, 15).empty());
+    EXPECT_NE(error.find("larger"), std::string::npos) << error;
+    EXPECT_FALSE(Image::decodePng(bytes.data(), bytes.size(), &error, 16).empty());
+}
+
+TEST(ImageDecode, LoadsThroughTheSearchPaths) {
+    std::string dir = (std::filesystem::temp_directory_path() / "zg_image_XXXXXX").string();
+    ASSERT_TRUE(::mkdtemp(dir.data()));
+    std::filesystem::create_directories(dir + "/pics");
+    std::vector<uint8_t> bytes = encodePng(rgbaPicture());
+    std::ofstream(dir + "/pics/p.png", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+
+    FileUtils::destroyInstance();
+    FileUtils::getInstance().setResourceRoot(dir);
+    FileUtils::getInstance().addSearchPath("pics");
+    Image image = Image::loadFromFile("p.png");
+    EXPECT_EQ(image.getWidth(), 2);
+    {
+        ScopedLogCapture capture;
+        EXPECT_TRUE(Image::loadFromFile("nope.png").empty());
+        EXPECT_TRUE(capture.contains("nope.png"));
+    }
+    FileUtils::destroyInstance();
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ImageRaw, StraightPixelsArePremultiplied) {
+    Image image = Image::fromStraightRgba(1, 2, {255, 255, 255, 0, 100, 200, 50, 128});
+    ASSERT_EQ(image.getHeight(), 2);
+    EXPECT_EQ(image.getPixels(), (std::vector<uint8_t>{0, 0, 0, 0, 50, 100, 25, 128}));
+    Image kept = Image::fromPremultipliedRgba(1, 1, {10, 20, 30, 40});
+    EXPECT_EQ(kept.getPixels(), (std::vector<uint8_t>{10, 20, 30, 40}));
+}
+
+namespace {
+struct CountingBackend : TextureBackendObject {
+    explicit CountingBackend(int* deaths) : deaths_(deaths) {}
+    ~CountingBackend() override { ++*deaths_; }
+    int* deaths_;
+};
+}  // namespace
+
+TEST(Texture2D, KeepsThePixelsUntilTheBackendReleasesThem) {
+    std::vector<uint8_t> bytes = encodePng(rgbaPicture());
+    RefPtr<Texture2D> texture =
+        Texture2D::createWithImage(Image::decodePng(bytes.data(), bytes.size(), "t.png"), "/res/t.png");
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->getPixelsWide(), 2);
+    EXPECT_EQ(texture->getPixelsHigh(), 2);
+    EXPECT_EQ(texture->getContentSize(), Size(2, 2));
+    EXPECT_TRUE(texture->hasPremultipliedAlpha());
+    EXPECT_EQ(texture->getPath(), "/res/t.png");
+    EXPECT_EQ(pixelAt(texture->getPixels(), 2, 1, 1), (Rgba{50, 25, 13, 64}));
+
+    texture->releasePixels();
+    EXPECT_TRUE(texture->getPixels().empty());
+    EXPECT_FALSE(texture->hasPixels());
+    EXPECT_EQ(texture->getPixelsWide(), 2);
+    EXPECT_EQ(texture->getByteSize(), 16u);
+
+    ScopedLogCapture capture;
+    EXPECT_FALSE(Texture2D::createWithImage(Image(), "empty.png"));
+    EXPECT_TRUE(capture.contains("empty.png"));
+}
+
+TEST(Texture2D, BackendObjectDiesWithTheLastOwner) {
+    int deaths = 0;
+    RefPtr<Texture2D> texture = Texture2D::createWithImage(Image::fromPremultipliedRgba(1, 1, {0, 0, 0, 0}), "x");
+    texture->setBackendObject(std::make_unique<CountingBackend>(&deaths));
+    EXPECT_NE(texture->getBackendObject(), nullptr);
+    RefPtr<Texture2D> second = texture;
+    texture.reset();
+    EXPECT_EQ(deaths, 0);
+    second.reset();
+    EXPECT_EQ(deaths, 1);
+}

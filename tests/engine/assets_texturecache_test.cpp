@@ -1,0 +1,214 @@
+// TextureCache: synchronous caching by full path, asynchronous loads completing on the main thread in
+// request order, removal that spares textures still held, the log description, and shutdown with
+// loads in flight.
+#include <gtest/gtest.h>
+
+#include "engine/assets/FileUtils.h"
+#include "engine/assets/TextureCache.h"
+#include "engine/base/Log.h"
+#include "engine/base/TaskQueue.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <png.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace stage;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A grey PNG of the given size through libpng's simplified writer.
+std::vector<uint8_t> greyPng(int width, int height, uint8_t value) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = PNG_FORMAT_GRAY;
+    std::vector<uint8_t> pixels(size_t(width) * height, value);
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
+    std::vector<uint8_t> out(size);
+    EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr));
+    out.resize(size);
+    return out;
+}
+
+class TextureCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "zg_texcache_XXXXXX").string();
+        root_ = ::mkdtemp(pattern.data());
+        write("a.png", greyPng(4, 2, 10));
+        write("b.png", greyPng(2, 2, 20));
+        write("pics/c.png", greyPng(1, 3, 30));
+        write("broken.png", std::vector<uint8_t>{0x89, 'P', 'N', 'G', 1, 2, 3});
+        FileUtils::destroyInstance();
+        FileUtils::getInstance().setResourceRoot(root_);
+        FileUtils::getInstance().addSearchPath("pics");
+        TextureCache::destroyInstance();
+        mainThreadTasks().runPending();
+    }
+    void TearDown() override {
+        TextureCache::destroyInstance();
+        mainThreadTasks().runPending();
+        FileUtils::destroyInstance();
+        fs::remove_all(root_);
+    }
+    void write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        fs::path p = fs::path(root_) / name;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    TextureCache& cache() { return TextureCache::getInstance(); }
+
+    std::string root_;
+};
+
+}  // namespace
+
+TEST_F(TextureCacheTest, SynchronousLoadsAreCachedByFullPath) {
+    RefPtr<Texture2D> a = cache().addImage("a.png");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->getPixelsWide(), 4);
+    EXPECT_EQ(a->getPath(), root_ + "/a.png");
+    EXPECT_EQ(cache().addImage("a.png"), a);
+    EXPECT_EQ(cache().addImage(root_ + "/a.png"), a) << "the same file under its full path is the same texture";
+    EXPECT_EQ(cache().getTextureForKey("a.png"), a);
+    EXPECT_EQ(cache().getTextureForKey(root_ + "/a.png"), a);
+    EXPECT_EQ(cache().addImage("c.png")->getPath(), root_ + "/pics/c.png");
+    EXPECT_EQ(cache().getTextureCount(), 2u);
+
+    ScopedLogCapture capture;
+    EXPECT_FALSE(cache().addImage("missing.png"));
+    EXPECT_TRUE(capture.contains("TextureCache: image not found: missing.png"));
+    EXPECT_FALSE(cache().addImage("broken.png"));
+    EXPECT_TRUE(capture.contains("Image: cannot decode " + root_ + "/broken.png"));
+    EXPECT_FALSE(cache().getTextureForKey("b.png")) << "look-ups never load";
+    EXPECT_EQ(cache().getTextureCount(), 2u);
+}
+
+TEST_F(TextureCacheTest, AsyncCompletionsRunOnTheMainThreadInRequestOrder) {
+    const std::thread::id mainThread = std::this_thread::get_id();
+    RefPtr<Texture2D> cachedB = cache().addImage("b.png");
+
+    // Names cycling through: decoded, missing, already cached, broken, decoded from a search path.
+    const char* names[] = {"a.png", "missing.png", "b.png", "broken.png", "c.png"};
+    struct Completion {
+        int index;
+        Texture2D* texture;
+        bool onMainThread;
+    };
+    std::vector<Completion> completions;
+    ScopedLogCapture capture;
+
+    // The worker is held before its first decode, so the missing and cached requests are ready first;
+    // they must still wait for the decode requested before them.
+    cache().setDecodingPaused(true);
+    const int kRequests = 25;
+    for (int i = 0; i < kRequests; ++i) {
+        cache().addImageAsync(names[i % 5], [&completions, i, mainThread](Texture2D* t) {
+            completions.push_back({i, t, std::this_thread::get_id() == mainThread});
+        });
+    }
+    EXPECT_EQ(cache().pendingAsyncCount(), size_t(kRequests));
+    mainThreadTasks().runPending();
+    EXPECT_TRUE(completions.empty()) << "nothing may complete ahead of the first, still undecoded, request";
+
+    cache().setDecodingPaused(false);
+    cache().waitForAsyncLoads();
+    EXPECT_TRUE(completions.empty()) << "completions run only when the main thread drains its queue";
+    mainThreadTasks().runPending();
+
+    ASSERT_EQ(completions.size(), size_t(kRequests));
+    EXPECT_EQ(cache().pendingAsyncCount(), 0u);
+    RefPtr<Texture2D> a = cache().getTextureForKey("a.png");
+    RefPtr<Texture2D> c = cache().getTextureForKey("c.png");
+    ASSERT_TRUE(a && c) << "async results go into the cache";
+    Texture2D* expected[] = {a.get(), nullptr, cachedB.get(), nullptr, c.get()};
+    for (int i = 0; i < kRequests; ++i) {
+        EXPECT_EQ(completions[i].index, i);
+        EXPECT_EQ(completions[i].texture, expected[i % 5]) << "request " << i << " (" << names[i % 5] << ")";
+        EXPECT_TRUE(completions[i].onMainThread);
+    }
+    EXPECT_TRUE(capture.contains("TextureCache: image not found: missing.png"));
+    EXPECT_TRUE(capture.contains("TextureCache: cannot load " + root_ + "/broken.png"));
+    EXPECT_EQ(cache().getTextureCount(), 3u) << "five requests of a.png decoded into one texture";
+}
+
+TEST_F(TextureCacheTest, CachedNameCompletesAtTheNextDrainNotDuringTheRequest) {
+    RefPtr<Texture2D> a = cache().addImage("a.png");
+    Texture2D* got = nullptr;
+    int calls = 0;
+    cache().addImageAsync("a.png", [&](Texture2D* t) {
+        got = t;
+        ++calls;
+        // A request made from inside a completion is answered at the following drain.
+        cache().addImageAsync("a.png", [&](Texture2D*) { ++calls; });
+    });
+    EXPECT_EQ(calls, 0);
+    mainThreadTasks().runPending();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(got, a.get());
+    EXPECT_EQ(cache().pendingAsyncCount(), 1u);
+    mainThreadTasks().runPending();
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(TextureCacheTest, RemovingUnusedTexturesSparesTheOnesStillHeld) {
+    RefPtr<Texture2D> held = cache().addImage("a.png");
+    cache().addImage("b.png");
+    cache().addImage("c.png");
+    ASSERT_EQ(cache().getTextureCount(), 3u);
+
+    cache().removeUnusedTextures();
+    EXPECT_EQ(cache().getTextureCount(), 1u);
+    EXPECT_EQ(cache().getTextureForKey("a.png"), held);
+    EXPECT_FALSE(cache().getTextureForKey("b.png"));
+
+    cache().removeAllTextures();
+    EXPECT_EQ(cache().getTextureCount(), 0u);
+    ASSERT_EQ(held->getReferenceCount(), 1u) << "the holder's texture outlives the cache entry";
+    EXPECT_EQ(held->getPixels().size(), 4u * 2 * 4);
+    RefPtr<Texture2D> reloaded = cache().addImage("a.png");
+    EXPECT_NE(reloaded, held) << "after removal a load makes a new texture";
+
+    cache().removeTexture(reloaded);
+    EXPECT_FALSE(cache().getTextureForKey("a.png"));
+    cache().addImage("b.png");
+    cache().removeTextureForKey("b.png");
+    EXPECT_EQ(cache().getTextureCount(), 0u);
+}
+
+TEST_F(TextureCacheTest, DescribesTheCachedTexturesForTheLog) {
+    RefPtr<Texture2D> held = cache().addImage("a.png");
+    cache().addImage("c.png");
+    std::string info = cache().getCachedTextureInfo();
+    EXPECT_NE(info.find("\"" + root_ + "/a.png\" 4x2 rc=2 32 bytes\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("\"" + root_ + "/pics/c.png\" 1x3 rc=1 12 bytes\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("2 textures, 44 bytes"), std::string::npos) << info;
+    cache().removeAllTextures();
+    EXPECT_EQ(cache().getCachedTextureInfo(), "0 textures, 0 bytes (0.00 MB)");
+}
+
+TEST_F(TextureCacheTest, ShutdownWithLoadsInFlightDropsThemCleanly) {
+    int calls = 0;
+    cache().setDecodingPaused(true);
+    for (int i = 0; i < 10; ++i) cache().addImageAsync(i % 2 ? "a.png" : "b.png", [&calls](Texture2D*) { ++calls; });
+    cache().addImageAsync("missing.png", [&calls](Texture2D*) { ++calls; });
+    TextureCache::destroyInstance();  // joins the held worker
+    // Tasks the old instance posted may still be queued; they must find nothing to deliver.
+    mainThreadTasks().runPending();
+    EXPECT_EQ(calls, 0);
+
+    // The next instance works normally.
+    Texture2D* got = nullptr;
+    cache().addImageAsync("a.png", [&got](Texture2D* t) { got = t; });
+    cache().waitForAsyncLoads();
+    mainThreadTasks().runPending();
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->getPixelsHigh(), 2);
+}
