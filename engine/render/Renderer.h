@@ -7,6 +7,13 @@
 // whose alpha is above the threshold), everything drawn after beginClipContent() and before endClip()
 // shows only inside the mark (or only outside it when inverted). Clips nest.
 //
+// Alpha threshold: a value of 1 or more (the default of a clipping node) lets every covered pixel of
+// the stencil count; below 1, only pixels whose alpha is strictly above the threshold count.
+//
+// A host frames each frame with beginFrame()/endFrame(): the design space (designSize, origin at the
+// bottom left) is stretched over the whole surface (exact fit), the surface is cleared, and endFrame()
+// submits what is still batched. getFrameStats() reports the draw calls of the last frame.
+//
 // This header has no link dependency: the scene module draws through it, the backends (GLES2,
 // counting) live in engine/render/ and are chosen by the host.
 #pragma once
@@ -45,6 +52,13 @@ struct BlendFunc {
 inline constexpr BlendFunc kBlendPremultiplied{BlendFunc::ONE, BlendFunc::ONE_MINUS_SRC_ALPHA};
 inline constexpr BlendFunc kBlendAdditive{BlendFunc::SRC_ALPHA, BlendFunc::ONE};
 
+// What a backend submitted in one frame.
+struct RenderStats {
+    unsigned drawCalls = 0;  // batches sent to the device
+    unsigned quads = 0;
+    unsigned clips = 0;      // beginClipStencil calls
+};
+
 class Renderer {
 public:
     virtual ~Renderer() = default;
@@ -56,6 +70,14 @@ public:
     virtual void beginClipStencil(float alphaThreshold) = 0;
     virtual void beginClipContent(bool inverted) = 0;
     virtual void endClip() = 0;
+
+    // A new frame on a surface of `surfacePixels`, the design space of `designSize` points stretched
+    // over all of it. Backends without a surface only reset their counts.
+    virtual void beginFrame(Size /*surfacePixels*/, Size /*designSize*/) {}
+    // Submits everything still batched; the frame's stats are final afterwards.
+    virtual void endFrame() {}
+    // The counts of the frame in progress, or of the last one after endFrame().
+    virtual RenderStats getFrameStats() const { return {}; }
 };
 
 }  // namespace stage
