@@ -1,0 +1,71 @@
+// Picture recipes and their drawing with cairo and pango.
+//
+// A recipe names a picture (or a numbered sequence of frames), its size in pixels and a list of shapes
+// drawn in order on a transparent canvas (origin top-left, y down, like cairo). `part` blocks are named
+// shape lists that pictures include with `use`. Every numeric attribute may change per frame (Expr.h),
+// which is how animations move. Characters are drawn with the Kai font; labels with a CJK sans font.
+// This file does not pack sheets or decide where files go (Sheets.h, Generator.h).
+// Depends on cairo, pango (pangocairo) and fontconfig through pango.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/assetgen/Expr.h"
+#include "tools/assetgen/RecipeText.h"
+
+namespace assetgen {
+
+struct Shape {
+    std::string kind;  // rect circle ellipse poly line star arc text char use
+    std::map<std::string, Expr> attrs;
+    std::vector<std::pair<double, double>> points;  // poly and line
+    std::string partName;                           // use
+    RecipeLine where;
+};
+
+struct PictureRecipe {
+    std::string name;         // file or frame name; holds one %d when `frames` is not empty
+    int width = 0;
+    int height = 0;
+    std::vector<int> frames;  // frame numbers of a sequence; empty for a single picture
+    std::vector<Shape> shapes;
+    bool alsoFile = false;    // written as a file even when a sheet takes it
+    RecipeLine where;
+
+    bool isSequence() const { return !frames.empty(); }
+    // The concrete names, in frame order (one for a single picture).
+    std::vector<std::string> outputNames() const;
+    FrameContext frameContext(size_t i) const;
+};
+
+struct PictureBook {
+    std::vector<PictureRecipe> pictures;
+    std::map<std::string, std::vector<Shape>> parts;
+    const PictureRecipe* find(const std::string& name) const;
+};
+
+// Reads `picture` and `part` blocks; fails on unknown shapes or attributes, on parts used but not
+// defined, and on names used twice.
+void addPictureRecipes(PictureBook& book, const std::vector<RecipeBlock>& blocks);
+
+// Premultiplied ARGB pixels (cairo's ARGB32 in native byte order), row after row without padding.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    uint8_t alphaAt(int x, int y) const { return static_cast<uint8_t>(pixels[static_cast<size_t>(y) * width + x] >> 24); }
+};
+
+// Draws one frame (index into recipe.frames, 0 for a single picture).
+Image drawPicture(const PictureBook& book, const PictureRecipe& recipe, size_t frameIndex);
+// PNG bytes of the image (RGBA, not premultiplied), the same bytes for the same pixels.
+std::string encodePng(const Image& image);
+
+// Fails unless the Kai font and the label font are installed (pango would otherwise fall back to some
+// other font without a word, and the characters would not be in a Kai hand).
+void checkFonts();
+
+}  // namespace assetgen
