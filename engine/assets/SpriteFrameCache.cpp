@@ -245,6 +245,13 @@ RefPtr<SpriteFrame> SpriteFrameCache::getSpriteFrameByName(const std::string& na
     return it == frames_.end() ? nullptr : it->second.frame;
 }
 
+std::vector<std::string> SpriteFrameCache::getSpriteFrameNames() const {
+    std::vector<std::string> names;
+    names.reserve(frames_.size());
+    for (const auto& entry : frames_) names.push_back(entry.first);
+    return names;
+}
+
 void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) { frames_.erase(name); }
 
 void SpriteFrameCache::removeSpriteFrames() { frames_.clear(); }

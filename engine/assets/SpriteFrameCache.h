@@ -47,6 +47,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace stage {
 
@@ -74,6 +75,8 @@ public:
     // nullptr when there is no frame of that name.
     RefPtr<SpriteFrame> getSpriteFrameByName(const std::string& name) const;
     size_t getSpriteFrameCount() const { return frames_.size(); }
+    // Every frame name, sorted.
+    std::vector<std::string> getSpriteFrameNames() const;
 
     void removeSpriteFrameByName(const std::string& name);
     void removeSpriteFrames();

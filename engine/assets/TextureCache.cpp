@@ -68,9 +68,10 @@ RefPtr<Texture2D> TextureCache::addImage(const std::string& name) {
         log("TextureCache: cannot read %s", fullPath.c_str());
         return nullptr;
     }
-    RefPtr<Texture2D> texture =
-        Texture2D::createWithImage(Image::decodePng(bytes.data(), bytes.size(), fullPath), fullPath);
-    if (texture) textures_[fullPath] = texture;
+    Image image = Image::decodePng(bytes.data(), bytes.size(), fullPath);  // logs when it fails
+    if (image.empty()) return nullptr;
+    RefPtr<Texture2D> texture = Texture2D::createWithImage(std::move(image), fullPath);
+    textures_[fullPath] = texture;
     return texture;
 }
 

@@ -193,7 +193,7 @@ TEST(ImageDecode, BrokenInputGivesAnEmptyImageAndALogLine) {
         ScopedLogCapture capture;
         // An exactly sized heap copy, so a read past the end shows under AddressSanitizer.
         std::unique_ptr<uint8_t[]> exact(new uint8_t[c.bytes.size() + (c.bytes.empty() ? 1 : 0)]);
-        std::memcpy(exact.get(), c.bytes.data(), c.bytes.size());
+        if (!c.bytes.empty()) std::memcpy(exact.get(), c.bytes.data(), c.bytes.size());
         Image image = Image::decodePng(exact.get(), c.bytes.size(), "broken.png");
         EXPECT_TRUE(image.empty());
         EXPECT_TRUE(image.getPixels().empty());
