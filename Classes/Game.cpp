@@ -1,0 +1,188 @@
+// The Game facade: progress load and save, scene changes, registry shortcuts.
+#include "Classes/Game.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "Classes/DataCollection.h"
+#include "Classes/GameXml.h"
+#include "Classes/KLayer.h"
+#include "Classes/Loading.h"
+#include "engine/assets/FileUtils.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
+#include "engine/base/Strings.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+
+namespace {
+
+constexpr const char* kSaveDataName = "savedata";
+constexpr const char* kFirstRunFile = "data.xml";
+
+// Offsets in the savedata record.
+constexpr size_t kLockOffset = 0;
+constexpr size_t kPassOffset = 5;
+constexpr size_t kLightOffset = 10;
+constexpr size_t kInOffset = 15;
+constexpr size_t kMusicOffset = 20;
+constexpr size_t kTeachOffset = 21;
+constexpr size_t kTeachStepOffset = 24;
+
+}  // namespace
+
+std::unique_ptr<Game> Game::instance_;
+
+Game* Game::getInstance() {
+    if (!instance_) instance_.reset(new Game());
+    return instance_.get();
+}
+
+void Game::destroyInstance() { instance_.reset(); }
+
+void Game::start() {
+    stage::RefPtr<stage::Scene> scene = stage::Scene::create();
+    if (stage::RefPtr<KLayer> splash = KLayer::create()) scene->addChild(splash);
+    stage::Director::getInstance()->runWithScene(scene);
+}
+
+// ---- progress -------------------------------------------------------------------------------------
+
+std::string Game::getSaveDataPath() { return stage::FileUtils::getInstance().getWritablePath() + kSaveDataName; }
+
+Game::SaveDataRecord Game::getSaveDataRecord() const {
+    SaveDataRecord record{};  // bytes 22 and 23 stay zero
+    for (int i = 0; i < kStoryCount; ++i) {
+        record[kLockOffset + i] = lock[i] ? 1 : 0;
+        record[kPassOffset + i] = pass[i] ? 1 : 0;
+        record[kLightOffset + i] = light[i] ? 1 : 0;
+    }
+    for (int i = 0; i < kPageCount; ++i) record[kInOffset + i] = in[i] ? 1 : 0;
+    record[kMusicOffset] = music ? 1 : 0;
+    record[kTeachOffset] = teach ? 1 : 0;
+    const uint32_t step = static_cast<uint32_t>(teachStep);
+    for (size_t b = 0; b < 4; ++b) record[kTeachStepOffset + b] = static_cast<uint8_t>(step >> (8 * b));
+    return record;
+}
+
+void Game::setSaveDataRecord(const uint8_t* data, size_t size) {
+    // The last 28 bytes of a longer file; all of a shorter one, the rest of the record zero.
+    SaveDataRecord record{};
+    if (size >= kSaveDataSize) {
+        std::copy(data + (size - kSaveDataSize), data + size, record.begin());
+    } else if (size > 0) {
+        std::copy(data, data + size, record.begin());
+    }
+    for (int i = 0; i < kStoryCount; ++i) {
+        lock[i] = record[kLockOffset + i] != 0;
+        pass[i] = record[kPassOffset + i] != 0;
+        light[i] = record[kLightOffset + i] != 0;
+    }
+    for (int i = 0; i < kPageCount; ++i) in[i] = record[kInOffset + i] != 0;
+    music = record[kMusicOffset] != 0;
+    teach = record[kTeachOffset] != 0;
+    uint32_t step = 0;
+    for (size_t b = 0; b < 4; ++b) step |= uint32_t{record[kTeachStepOffset + b]} << (8 * b);
+    teachStep = static_cast<int32_t>(step);
+}
+
+void Game::loadSaveData() {
+    std::vector<uint8_t> bytes;
+    if (!stage::FileUtils::readFile(getSaveDataPath(), bytes)) {
+        // First run: the file appears with the first saveData().
+        loadSaveDataXML();
+        return;
+    }
+    setSaveDataRecord(bytes.data(), bytes.size());
+}
+
+void Game::saveData() {
+    const std::string path = getSaveDataPath();
+    stage::log("%s", path.c_str());
+    const SaveDataRecord record = getSaveDataRecord();
+    // A failed write leaves the previous file whole (and is logged by FileUtils); the progress then
+    // lives in memory only until a later save succeeds.
+    stage::FileUtils::writeDataAtomically(path, record.data(), record.size());
+}
+
+bool Game::setProgressFromXML(const std::string& text) {
+    TiXmlDocument document;
+    const TiXmlElement* root = parseGameXml(text, document);
+    const TiXmlElement* settings = root ? root->FirstChildElement() : nullptr;
+    const TiXmlElement* storyList = settings ? settings->FirstChildElement() : nullptr;
+    if (!storyList) return false;
+
+    int musicValue = 0, teachValue = 0, stepValue = 0;
+    if (!xmlIntAttribute(settings, "music", musicValue) || !xmlIntAttribute(settings, "teach", teachValue) ||
+        !xmlIntAttribute(settings, "teachStep", stepValue)) {
+        return false;
+    }
+    std::array<int, kStoryCount> lightValue{}, passValue{}, lockValue{}, inValue{};
+    const TiXmlElement* story = storyList->FirstChildElement();
+    for (int i = 0; i < kStoryCount; ++i, story = story->NextSiblingElement()) {
+        if (!story || !xmlIntAttribute(story, "light", lightValue[i]) || !xmlIntAttribute(story, "pass", passValue[i]) ||
+            !xmlIntAttribute(story, "lock", lockValue[i]) || !xmlIntAttribute(story, "in", inValue[i])) {
+            return false;
+        }
+    }
+
+    music = musicValue != 0;
+    teach = teachValue != 0;
+    teachStep = stepValue;
+    for (int i = 0; i < kStoryCount; ++i) {
+        light[i] = lightValue[i] != 0;
+        pass[i] = passValue[i] != 0;
+        lock[i] = lockValue[i] != 0;
+        in[i] = inValue[i] != 0;
+    }
+    return true;
+}
+
+void Game::setFirstRunProgress() {
+    music = true;
+    teach = true;
+    teachStep = 0;
+    lock.fill(true);
+    pass.fill(false);
+    light.fill(false);
+    in.fill(false);
+}
+
+void Game::loadSaveDataXML() {
+    if (setProgressFromXML(stage::FileUtils::getInstance().getStringFromFile(kFirstRunFile))) return;
+    stage::log("Game: %s is missing or lacks the settings or story entries; starting from the first-run progress",
+               kFirstRunFile);
+    setFirstRunProgress();
+}
+
+// ---- scenes and sounds ----------------------------------------------------------------------------
+
+void Game::loadingScene(SceneType type) {
+    DataCollection::exitPage(stage::formatString("%d", static_cast<int>(currentScene)));
+    currentScene = type;
+    DataCollection::enterPage(stage::formatString("%d", static_cast<int>(type)));
+    Loading::getInstance()->loadingScene(type);
+}
+
+void Game::playBgSound(const char* file) {
+    stage::AudioEngine* audio = stage::AudioEngine::getInstance();
+    if (music) {
+        audio->playBackgroundMusic(file ? file : "", true);
+    } else {
+        audio->stopBackgroundMusic(false);
+    }
+}
+
+KdSoundData Game::playSound(KdSoundName value) { return KdSound::getInstance()->playeSound(value); }
+
+KdSoundData Game::playSound(const char* name) { return KdSound::getInstance()->playeSound(name); }
+
+stage::RefPtr<stage::Animation> Game::getAnimation(KdAnimationType value) {
+    return KdAnimation::getInstance()->getAnimation(value);
+}
+
+stage::RefPtr<stage::Animation> Game::getAnimation(const char* name) {
+    return KdAnimation::getInstance()->getAnimation(name);
+}
+
+std::string Game::getText(TextName value) { return KdText::getInstance()->getText(value); }

@@ -1,0 +1,40 @@
+// Shared TinyXML steps of the game's data-file readers.
+#include "Classes/GameXml.h"
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/base/Strings.h"
+
+const TiXmlElement* parseGameXml(const std::string& text, TiXmlDocument& document) {
+    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    // A document with a syntax error may still hold the elements read before the error; like the
+    // structure rules, only the root element decides whether there is anything to read.
+    return document.RootElement();
+}
+
+const char* xmlAttribute(const TiXmlElement* element, const char* name) {
+    return element ? element->Attribute(name) : nullptr;
+}
+
+bool xmlIntAttribute(const TiXmlElement* element, const char* name, int& value) {
+    const char* text = xmlAttribute(element, name);
+    if (!text) return false;
+    long number = stage::leadingInteger(text);
+    if (number > INT_MAX) number = INT_MAX;
+    if (number < INT_MIN) number = INT_MIN;
+    value = static_cast<int>(number);
+    return true;
+}
+
+bool xmlFloatAttribute(const TiXmlElement* element, const char* name, float& value) {
+    const char* text = xmlAttribute(element, name);
+    if (!text) return false;
+    double number = std::strtod(text, nullptr);
+    // A finite double beyond the float range has no float value (converting it is undefined).
+    if (std::isfinite(number) && std::fabs(number) > FLT_MAX) number = number > 0 ? FLT_MAX : -FLT_MAX;
+    value = static_cast<float>(number);
+    return true;
+}

@@ -1,0 +1,24 @@
+// GameXml: the few TinyXML steps every data-file reader of the game shares.
+//
+// The game's data files (data.xml, sound.xml, text.xml, the animation and scene files) are parsed
+// from their whole text as UTF-8; structure is taken by position (root, first child, next sibling)
+// and element names are never examined. Attributes are read by name: integers by their leading
+// decimal digits ("12px" is 12, "x" is 0), decimals as a double stored as a float.
+// Not here: reading files (FileUtils does), or what a missing attribute means (each reader decides).
+// Depends on: TinyXML, engine/base/Strings.h.
+#pragma once
+
+#include <string>
+
+#include <tinyxml.h>
+
+// Parses `text` into `document`; returns its root element, or null when the text has none (an
+// empty or missing file, or text that is not XML).
+const TiXmlElement* parseGameXml(const std::string& text, TiXmlDocument& document);
+
+// The attribute's text, or null when the element lacks it.
+const char* xmlAttribute(const TiXmlElement* element, const char* name);
+// Leading decimal integer of the attribute, saturated to the int range; false when it is absent.
+bool xmlIntAttribute(const TiXmlElement* element, const char* name, int& value);
+// The attribute as a double, stored as a float (saturated to the float range); false when absent.
+bool xmlFloatAttribute(const TiXmlElement* element, const char* name, float& value);

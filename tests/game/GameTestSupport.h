@@ -1,0 +1,126 @@
+// What the game's tests share: a fresh engine on a headless host with its own temporary resources
+// root and writable directory, fresh game singletons, and small file writers for fixtures.
+//
+//     class KdTextTest : public GameTest {};
+//     TEST_F(KdTextTest, ...) { writeResource("text.xml", "<t><e name='NULLTEXT' text='x'/></t>"); ... }
+#pragma once
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Classes/Game.h"
+#include "Classes/KdAnimation.h"
+#include "Classes/KdSound.h"
+#include "Classes/KdText.h"
+#include "engine/audio/RecordingAudioEngine.h"
+#include "platform/headless/HeadlessHost.h"
+
+namespace gametest {
+
+namespace fs = std::filesystem;
+
+inline void resetGameSingletons() {
+    Game::destroyInstance();
+    KdSound::destroyInstance();
+    KdAnimation::destroyInstance();
+    KdText::destroyInstance();
+}
+
+inline std::vector<uint8_t> readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline void writeText(const fs::path& path, std::string_view text) {
+    writeBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+// A grey PNG of the given size.
+inline std::vector<uint8_t> greyPng(int width, int height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_GRAY;
+    std::vector<uint8_t> pixels(static_cast<size_t>(width * height), 128);
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
+    std::vector<uint8_t> out(size);
+    png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr);
+    out.resize(size);
+    return out;
+}
+
+// The generated resources (ZG_RESOURCES), or "" when they have not been built.
+inline std::string packagedResources() {
+    const char* dir = std::getenv("ZG_RESOURCES");
+    if (!dir || !fs::is_directory(dir)) return "";
+    return dir;
+}
+
+// A test on a fresh headless engine: resources root <tmp>/res, writable directory <tmp>/home/.
+class GameTest : public ::testing::Test {
+protected:
+    GameTest() {
+        root_ = fs::temp_directory_path() /
+                ("zg_game_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter()++));
+        fs::remove_all(root_);
+        fs::create_directories(resources());
+        fs::create_directories(writable());
+        resetGameSingletons();
+        host_ = std::make_unique<stage::HeadlessHost>(stage::HeadlessHostOptions{
+            .resourceRoot = resources().string(), .writablePath = writable().string() + "/"});
+    }
+    ~GameTest() override {
+        host_.reset();
+        resetGameSingletons();
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    fs::path resources() const { return root_ / "res"; }
+    fs::path writable() const { return root_ / "home"; }
+    fs::path saveDataFile() const { return writable() / "savedata"; }
+    void writeResource(const std::string& name, std::string_view text) { writeText(resources() / name, text); }
+
+    stage::HeadlessHost& host() { return *host_; }
+    stage::RecordingAudioEngine& audio() { return *host_->audio(); }
+
+    // Log lines since the last call that contain `text`.
+    std::vector<std::string> newLinesWith(std::string_view text) {
+        std::vector<std::string> found;
+        for (const std::string& line : host_->takeNewLogLines()) {
+            if (line.find(text) != std::string::npos) found.push_back(line);
+        }
+        return found;
+    }
+
+private:
+    static int& counter() {
+        static int n = 0;
+        return n;
+    }
+
+    fs::path root_;
+    std::unique_ptr<stage::HeadlessHost> host_;
+};
+
+}  // namespace gametest

@@ -1,0 +1,274 @@
+// Game: the savedata file, first-run progress from data.xml, background music, and scene changes.
+#include "Classes/Game.h"
+
+#include <gmock/gmock.h>
+
+#include "Classes/Loading.h"
+#include "engine/scene/Director.h"
+#include "tests/game/GameTestSupport.h"
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using stage::AudioCall;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Flags = std::array<bool, 5>;
+
+class GameTest : public gametest::GameTest {
+protected:
+    Game* game() { return Game::getInstance(); }
+    void expectProgress(const Game& g, const Flags& lock, const Flags& pass, const Flags& light, const Flags& in,
+                        bool music, bool teach, int32_t teachStep) {
+        EXPECT_EQ(g.lock, lock);
+        EXPECT_EQ(g.pass, pass);
+        EXPECT_EQ(g.light, light);
+        EXPECT_EQ(g.in, in);
+        EXPECT_EQ(g.music, music);
+        EXPECT_EQ(g.teach, teach);
+        EXPECT_EQ(g.teachStep, teachStep);
+    }
+    void expectFirstRunProgress(const Game& g) {
+        expectProgress(g, {true, true, true, true, true}, {}, {}, {}, true, true, 0);
+    }
+};
+
+// A data.xml whose values differ from the first-run ones, to see which source was read.
+constexpr const char* kDistinctDataXml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<progress>
+  <settings music="0" teach="2" teachStep="7abc">
+    <stories>
+      <story light="0" pass="1" lock="0" in="1"/>
+      <story light="1" pass="0" lock="1" in="0"/>
+      <story light="0" pass="0" lock="1" in="0" extra="ignored"/>
+      <story light="0" pass="0" lock="1" in="0"/>
+      <story light="0" pass="0" lock="0" in="-1"/>
+      <story light="1" pass="1" lock="1" in="1"/>
+    </stories>
+  </settings>
+</progress>)";
+
+TEST_F(GameTest, SaveDataWritesTheTwentyEightByteRecord) {
+    struct Case {
+        int32_t teachStep;
+        Bytes stepBytes;
+    };
+    const Case cases[] = {{0, {0, 0, 0, 0}}, {258, {0x02, 0x01, 0x00, 0x00}}, {-2, {0xFE, 0xFF, 0xFF, 0xFF}},
+                          {0x7A0B0C0D, {0x0D, 0x0C, 0x0B, 0x7A}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.teachStep);
+        Game* g = game();
+        g->lock = {true, false, true, false, false};
+        g->pass = {false, true, false, false, true};
+        g->light = {false, false, false, true, false};
+        g->in = {true, true, false, false, false};
+        g->music = true;
+        g->teach = false;
+        g->teachStep = c.teachStep;
+        host().takeNewLogLines();
+        g->saveData();
+
+        Bytes expected = {1, 0, 1, 0, 0, /**/ 0, 1, 0, 0, 1, /**/ 0, 0, 0, 1, 0, /**/ 1, 1, 0, 0, 0,
+                          /*music*/ 1, /*teach*/ 0, /*zero*/ 0, 0};
+        expected.insert(expected.end(), c.stepBytes.begin(), c.stepBytes.end());
+        EXPECT_EQ(gametest::readBytes(saveDataFile()), expected);
+        EXPECT_THAT(host().takeNewLogLines(), ElementsAre(saveDataFile().string()));
+
+        // And it reads back into the same progress.
+        Game::destroyInstance();
+        game()->loadSaveData();
+        expectProgress(*game(), {true, false, true, false, false}, {false, true, false, false, true},
+                       {false, false, false, true, false}, {true, true, false, false, false}, true, false, c.teachStep);
+    }
+}
+
+TEST_F(GameTest, AnyNonZeroByteReadsAsTrueAndThePaddingIsIgnored) {
+    Bytes record(28, 0);
+    record[0] = 0x80;   // lock 0
+    record[9] = 0xFF;   // pass 4
+    record[19] = 2;     // in 4
+    record[21] = 0x10;  // teach
+    record[22] = 0xAA;  // padding: not a field
+    record[23] = 0x55;
+    record[27] = 0x80;  // teachStep's top byte: negative
+    gametest::writeBytes(saveDataFile(), record);
+    game()->loadSaveData();
+    expectProgress(*game(), {true, false, false, false, false}, {false, false, false, false, true}, {},
+                   {false, false, false, false, true}, false, true, INT32_MIN);
+
+    game()->saveData();
+    Bytes normalised = gametest::readBytes(saveDataFile());
+    ASSERT_EQ(normalised.size(), 28u);
+    EXPECT_EQ(normalised[0], 1);
+    EXPECT_EQ(normalised[22], 0);
+    EXPECT_EQ(normalised[23], 0);
+}
+
+TEST_F(GameTest, ALongerFileIsReadFromItsLastBytesAndRewrittenAsTwentyEight) {
+    writeResource("data.xml", kDistinctDataXml);
+    Bytes record = {0, 0, 0, 0, 1, /**/ 1, 1, 1, 1, 1, /**/ 0, 0, 0, 0, 0, /**/ 0, 1, 0, 1, 0,
+                    /*music*/ 0, /*teach*/ 1, 0, 0, /*teachStep*/ 5, 0, 0, 0};
+    Bytes file(40, 0xEE);  // twelve bytes that are not part of the record, then the record
+    std::copy(record.begin(), record.end(), file.begin() + 12);
+    gametest::writeBytes(saveDataFile(), file);
+
+    game()->loadSaveData();
+    expectProgress(*game(), {false, false, false, false, true}, {true, true, true, true, true}, {},
+                   {false, true, false, true, false}, false, true, 5);
+    game()->saveData();
+    EXPECT_EQ(gametest::readBytes(saveDataFile()), record);
+}
+
+TEST_F(GameTest, AShortFileFillsTheRecordFromTheStartAndLeavesTheRestZero) {
+    writeResource("data.xml", kDistinctDataXml);
+    gametest::writeBytes(saveDataFile(), Bytes(10, 1));
+    game()->loadSaveData();
+    expectProgress(*game(), {true, true, true, true, true}, {true, true, true, true, true}, {}, {}, false, false, 0);
+
+    gametest::writeBytes(saveDataFile(), Bytes{});
+    Game::destroyInstance();
+    game()->loadSaveData();
+    expectProgress(*game(), {}, {}, {}, {}, false, false, 0);
+}
+
+TEST_F(GameTest, WithoutSaveDataTheProgressComesFromDataXmlAndNothingIsWrittenUntilTheFirstSave) {
+    writeResource("data.xml", kDistinctDataXml);
+    game()->loadSaveData();
+    // Only the first five stories count; "7abc" is 7; any value other than 0 (2, -1) is true.
+    expectProgress(*game(), {false, true, true, true, false}, {true, false, false, false, false},
+                   {false, true, false, false, false}, {true, false, false, false, true}, false, true, 7);
+    EXPECT_FALSE(gametest::fs::exists(saveDataFile()));
+
+    game()->saveData();
+    EXPECT_EQ(gametest::readBytes(saveDataFile()).size(), 28u);
+    // From now on data.xml is not read again.
+    game()->music = true;
+    game()->saveData();
+    Game::destroyInstance();
+    game()->loadSaveData();
+    EXPECT_TRUE(game()->music);
+}
+
+TEST_F(GameTest, AMissingOrIncompleteDataXmlStartsFromTheFirstRunProgress) {
+    const std::string story = R"(<story light="0" pass="1" lock="0" in="1"/>)";
+    const std::string fiveStories = story + story + story + story + story;
+    struct Case {
+        const char* label;
+        std::string dataXml;  // empty: no data.xml
+    };
+    const Case cases[] = {
+        {"no data.xml", ""},
+        {"not XML", "music=1"},
+        {"root only", "<progress/>"},
+        {"no story list", R"(<p><settings music="0" teach="0" teachStep="3"/></p>)"},
+        {"settings without teachStep", R"(<p><s music="0" teach="0"><l>)" + fiveStories + "</l></s></p>"},
+        {"four stories", R"(<p><s music="0" teach="0" teachStep="3"><l>)" + story + story + story + story +
+                             "</l></s></p>"},
+        {"a story without in", R"(<p><s music="0" teach="0" teachStep="3"><l>)" + story + story +
+                                   R"(<story light="0" pass="1" lock="0"/>)" + story + story + "</l></s></p>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        gametest::resetGameSingletons();
+        std::error_code ignored;
+        gametest::fs::remove(resources() / "data.xml", ignored);
+        if (!c.dataXml.empty()) writeResource("data.xml", c.dataXml);
+        host().takeNewLogLines();
+
+        game()->loadSaveData();
+        expectFirstRunProgress(*game());
+        EXPECT_EQ(newLinesWith("first-run progress").size(), 1u);
+        EXPECT_FALSE(gametest::fs::exists(saveDataFile()));
+    }
+}
+
+TEST_F(GameTest, ThePackagedDataXmlHoldsTheFirstRunProgress) {
+    const std::string packaged = gametest::packagedResources();
+    if (packaged.empty() || !gametest::fs::exists(packaged + "/data.xml")) {
+        GTEST_SKIP() << "the generated resources (ZG_RESOURCES) are not built";
+    }
+    host().setResourceRoot(packaged);
+    host().takeNewLogLines();
+    game()->loadSaveDataXML();
+    expectFirstRunProgress(*game());
+    EXPECT_TRUE(newLinesWith("first-run progress").empty()) << "read from the file, not the built-in values";
+}
+
+TEST_F(GameTest, ASaveThatCannotBeWrittenKeepsTheProgressInMemory) {
+    struct Case {
+        const char* label;
+        std::function<void()> breakTheTarget;
+    };
+    const Case cases[] = {
+        {"the writable directory does not exist",
+         [this] { host().setWritablePath((writable() / "gone").string()); }},
+        {"savedata is a directory",
+         [this] {
+             host().setWritablePath(writable().string());
+             gametest::fs::create_directories(saveDataFile() / "keep");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.breakTheTarget();
+        game()->teachStep = 4;
+        game()->pass[3] = true;
+        game()->saveData();
+        EXPECT_EQ(game()->teachStep, 4);
+        EXPECT_TRUE(game()->pass[3]);
+        EXPECT_FALSE(gametest::fs::is_regular_file(Game::getSaveDataPath()));
+    }
+    // Nothing half-written is left behind: the writable directory holds only the directory in the way.
+    std::vector<std::string> left;
+    for (const auto& entry : gametest::fs::directory_iterator(writable())) left.push_back(entry.path().filename());
+    EXPECT_THAT(left, ElementsAre("savedata"));
+    EXPECT_TRUE(gametest::fs::exists(saveDataFile() / "keep"));
+}
+
+TEST_F(GameTest, WithMusicOffPlayBgSoundStopsTheMusicAndStartsNothing) {
+    audio().playBackgroundMusic("kaichang.mp3", true);
+    audio().clear();
+
+    game()->music = false;
+    game()->playBgSound("youxi.wav");
+    std::vector<AudioCall> calls = audio().calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].kind, AudioCall::Kind::StopMusic);
+    EXPECT_FALSE(calls[0].releaseData) << "the decoded music is kept";
+    EXPECT_FALSE(audio().isMusicPlaying());
+
+    game()->music = true;  // switching it on does not start anything by itself
+    EXPECT_FALSE(audio().isMusicPlaying());
+    game()->playBgSound("youxi.wav");
+    EXPECT_TRUE(audio().isMusicPlaying());
+    EXPECT_EQ(audio().lastMusic(), "youxi.wav");
+    EXPECT_TRUE(audio().isMusicLooping());
+}
+
+TEST_F(GameTest, EachSceneChangeLogsOneExitAndOneEntry) {
+    struct Step {
+        SceneType to;
+        std::vector<std::string> log;
+    };
+    const Step steps[] = {
+        {SCENE_KAICHANG, {"exitPage: 0", "enterPage: 2"}},
+        {SCENE_MAIN, {"exitPage: 2", "enterPage: 3"}},
+        {SCENE_MOUSE1, {"exitPage: 3", "enterPage: 12"}},
+        {SCENE_DONGWU_B, {"exitPage: 12", "enterPage: 26"}},
+    };
+    for (const Step& step : steps) {
+        host().takeNewLogLines();
+        game()->loadingScene(step.to);
+        EXPECT_EQ(game()->currentScene, step.to);
+        std::vector<std::string> pages;
+        for (const std::string& line : host().takeNewLogLines()) {
+            if (line.find("Page: ") != std::string::npos) pages.push_back(line);
+        }
+        EXPECT_EQ(pages, step.log);
+        host().step(1);
+        EXPECT_EQ(host().director()->getRunningScene(), Loading::getInstance()) << "the loading scene takes over";
+    }
+}
+
+}  // namespace
