@@ -1,6 +1,7 @@
 #include "engine/actions/Action.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace stage {
 
@@ -10,6 +11,11 @@ void Action::startWithTarget(Node* target) {
 }
 
 void Action::stop() { target_ = nullptr; }
+
+RefPtr<FiniteTimeAction> FiniteTimeAction::reverse() const {
+    assert(false && "this action has no reverse");
+    return nullptr;
+}
 
 void ActionInstant::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);

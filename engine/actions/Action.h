@@ -46,11 +46,14 @@ protected:
     int tag_ = -1;
 };
 
-// An action with a duration (zero for instant ones).
+// An action with a duration (zero for instant ones, infinite for one that repeats forever).
 class FiniteTimeAction : public Action {
 public:
     float getDuration() const { return duration_; }
     void setDuration(float duration) { duration_ = duration; }
+    // A fresh action that undoes this one (a move back, the fade the other way). Actions without one
+    // (the "to" actions, call-backs) answer null: asking them is a programmer's mistake.
+    virtual RefPtr<FiniteTimeAction> reverse() const;
 
 protected:
     float duration_ = 0.0f;

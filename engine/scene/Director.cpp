@@ -125,6 +125,7 @@ void Director::applyNextScene() {
             sceneStack_.push_back(old);
         } else if (endsTransition) {
             // The transition exits (and with it the outgoing scene); the incoming one is running.
+            if (auto* transition = dynamic_cast<TransitionScene*>(old.get())) transition->handingOver_ = true;
             old->onExit();
             old->cleanup();
         } else if (!nextIsTransition) {
@@ -159,7 +160,8 @@ void Director::mainLoop(float dt) {
     mainThreadTasks().runPending();
     if (!paused_) {
         scheduler_->update(dt);
-        actionManager_->update(dt);
+        // Actions follow the scheduler's time scale, as timers and updates do.
+        actionManager_->update(dt * scheduler_->getTimeScale());
     }
     ++totalFrames_;
     if (renderer_) drawScene();

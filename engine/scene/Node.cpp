@@ -122,7 +122,11 @@ Color3B Node::getDisplayedColor() const {
 // ---------------------------------------------------------------------------------------------------
 // Hierarchy
 // ---------------------------------------------------------------------------------------------------
-void Node::addChild(RefPtr<Node> child) { addChild(std::move(child), child ? child->localZOrder_ : 0); }
+void Node::addChild(RefPtr<Node> child) {
+    // Read the z-order before the move: argument evaluation order is unspecified.
+    int z = child ? child->localZOrder_ : 0;
+    insertChild(std::move(child), z);
+}
 
 void Node::addChild(RefPtr<Node> child, int localZOrder) { insertChild(std::move(child), localZOrder); }
 

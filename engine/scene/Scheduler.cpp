@@ -135,11 +135,11 @@ void Scheduler::runTimer(size_t index, double dt) {
         t.elapsed += dt;
     }
     RefPtr<Ref> keepAlive = timers_[index].target;
-    // A long frame may cover several periods; each fires with the period it closes. Bounded so a zero
-    // period (every frame) fires exactly once.
+    // A long frame may cover several periods; each fires with the period it closes. A timer without a
+    // period (every frame) fires at most once a frame, also in the frame its delay runs out.
     for (int guard = 0; guard < 1000; ++guard) {
         Timer& t = timers_[index];
-        if (t.cancelled) return;
+        if (t.cancelled || t.paused) return;
         double due;
         if (t.waitingForDelay) {
             due = t.delay;
@@ -150,6 +150,7 @@ void Scheduler::runTimer(size_t index, double dt) {
         }
         if (t.elapsed + kTimeEpsilon < due) return;
         bool everyFrame = !t.waitingForDelay && t.interval <= 0.0;
+        bool oncePerFrame = t.interval <= 0.0;
         float passed = static_cast<float>(everyFrame ? t.elapsed : due);
         t.elapsed = everyFrame ? 0.0 : t.elapsed - due;
         t.waitingForDelay = false;
@@ -161,7 +162,7 @@ void Scheduler::runTimer(size_t index, double dt) {
         }
         Callback callback = t.callback;  // copy: the entry may move or be replaced while it runs
         callback(passed);
-        if (last || everyFrame) return;
+        if (last || oncePerFrame) return;
     }
 }
 

@@ -55,6 +55,10 @@ void TransitionScene::finish() {
 void TransitionScene::onExit() {
     Scene::onExit();
     if (outScene_ && outScene_->isRunning()) outScene_->onExit();
+    if (!handingOver_ && inScene_->isRunning()) {
+        inScene_->onExitTransitionDidStart();
+        inScene_->onExit();
+    }
 }
 
 void TransitionScene::cleanup() {
@@ -63,6 +67,7 @@ void TransitionScene::cleanup() {
         outScene_->cleanup();
         outScene_.reset();
     }
+    if (!handingOver_) inScene_->cleanup();
 }
 
 void TransitionScene::visit(Renderer& renderer, const AffineTransform& parentToWorld) {

@@ -3,6 +3,8 @@
 // A transition is itself a scene. Replacing the running scene with one runs both scenes for its
 // duration (both keep their timers and actions), then the transition hands over to the incoming scene:
 // the outgoing scene exits and is cleaned up, the incoming one gets onEnterTransitionDidFinish.
+// A transition that ends otherwise (another scene replaces it before the hand-over, or the Director is
+// reset) exits and cleans up both of its scenes, so neither is left running outside the scene graph.
 // The motion eases out (rate 2) and is driven by the transition's own update, not by actions.
 #pragma once
 
@@ -38,6 +40,7 @@ private:
     double elapsed_ = 0.0;
     Edge edge_ = Edge::Bottom;
     bool finished_ = false;
+    bool handingOver_ = false;  // set by the Director: the incoming scene lives on as the running one
 
     friend class Director;
 };
