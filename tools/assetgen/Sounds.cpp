@@ -299,10 +299,13 @@ SoundOutput encodeSound(const SoundRecipe& recipe, const Pcm& pcm, const std::st
     }
     const std::string in = scratchPrefix + ".in.wav", mp3 = scratchPrefix + ".mp3";
     writeWholeFile(in, wav);
-    // Constant 48 kbit/s mono, no ReplayGain analysis, no ID3 tag. The LAME header frame stays: it
-    // records the encoder delay and padding, so decoders give back exactly the samples put in and the
-    // length written to sound.xml is the length heard.
-    runProgram({"lame", "--quiet", "--noreplaygain", "-m", "m", "-b", "48", in, mp3}, scratchPrefix + ".err");
+    // Mono, variable bit rate at quality 6 (about 40 kbit/s for a voice), no ReplayGain analysis, no ID3
+    // tag, always the same options so the bytes are the same every run. Variable bit rate because then
+    // lame writes its header frame with the encoder delay and padding: decoders (libmpg123, which the
+    // audio engine uses) give back exactly the samples put in, so the length written to sound.xml is the
+    // length heard. (At a constant bit rate this lame writes no such frame at 22 kHz mono, and a decoder
+    // adds about 0.05 s.)
+    runProgram({"lame", "--quiet", "--noreplaygain", "-m", "m", "-V", "6", in, mp3}, scratchPrefix + ".err");
     out.bytes = readWholeFile(mp3);
     return out;
 }
