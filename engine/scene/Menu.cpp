@@ -1,0 +1,171 @@
+#include "engine/scene/Menu.h"
+
+#include <cassert>
+#include <utility>
+
+#include "engine/base/Log.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/scene/Director.h"
+
+namespace stage {
+
+Menu::Menu() = default;
+
+RefPtr<Menu> Menu::create() { return createWithArray({}); }
+
+RefPtr<Menu> Menu::createWithArray(std::vector<RefPtr<MenuItem>> items) {
+    RefPtr<Menu> menu(new Menu());
+    if (!menu->initWithArray(std::move(items))) return nullptr;
+    return menu;
+}
+
+bool Menu::init() { return initWithArray({}); }
+
+bool Menu::initWithArray(std::vector<RefPtr<MenuItem>> items) {
+    if (!Layer::init()) return false;
+    Size win = Director::getInstance()->getWinSize();
+    setPosition(Vec2{win.width * 0.5f, win.height * 0.5f});
+    for (auto& item : items) addChild(RefPtr<Node>(std::move(item)), 0);
+
+    listener_ = EventListenerTouchOneByOne::create();
+    listener_->setSwallowTouches(true);
+    listener_->onTouchBegan = [this](Touch* touch, Event*) { return onTouchBegan(touch); };
+    listener_->onTouchMoved = [this](Touch* touch, Event*) { onTouchMoved(touch); };
+    listener_->onTouchEnded = [this](Touch* touch, Event*) { onTouchEnded(touch); };
+    listener_->onTouchCancelled = [this](Touch*, Event*) { onTouchCancelled(); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_, this);
+    return true;
+}
+
+void Menu::onEnter() {
+    // A menu that was removed with cleanup lost its listener; coming back into a scene restores it.
+    if (listener_ && !listener_->isRegistered()) getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_, this);
+    Layer::onEnter();
+}
+
+void Menu::onExit() {
+    dropPress();
+    Layer::onExit();
+}
+
+void Menu::cleanup() {
+    dropPress();
+    Layer::cleanup();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Children
+// ---------------------------------------------------------------------------------------------------
+bool Menu::accepts(const Node* child) const {
+    bool isItem = dynamic_cast<const MenuItem*>(child) != nullptr;
+    assert(isItem && "a menu holds only menu items");
+    if (!isItem) log("Menu: refused a child that is not a menu item (%s)", child->getDescription().c_str());
+    return isItem;
+}
+
+void Menu::addChild(RefPtr<Node> child) {
+    int z = child ? child->getLocalZOrder() : 0;
+    addChild(std::move(child), z);
+}
+
+void Menu::addChild(RefPtr<Node> child, int localZOrder) {
+    if (child && !accepts(child.get())) return;
+    Layer::addChild(std::move(child), localZOrder);
+}
+
+void Menu::addChild(RefPtr<Node> child, int localZOrder, int tag) {
+    if (child && !accepts(child.get())) return;
+    Layer::addChild(std::move(child), localZOrder, tag);
+}
+
+void Menu::addChild(RefPtr<Node> child, int localZOrder, const std::string& name) {
+    if (child && !accepts(child.get())) return;
+    Layer::addChild(std::move(child), localZOrder, name);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Layout
+// ---------------------------------------------------------------------------------------------------
+void Menu::alignItemsVerticallyWithPadding(float padding) {
+    const auto& children = getChildren();
+    float height = -padding;
+    for (const auto& child : children) height += child->getContentSize().height * child->getScaleY() + padding;
+    float y = height * 0.5f;
+    for (const auto& child : children) {
+        float h = child->getContentSize().height * child->getScaleY();
+        child->setPosition(Vec2{0.0f, y - h * 0.5f});
+        y -= h + padding;
+    }
+}
+
+void Menu::alignItemsHorizontallyWithPadding(float padding) {
+    const auto& children = getChildren();
+    float width = -padding;
+    for (const auto& child : children) width += child->getContentSize().width * child->getScaleX() + padding;
+    float x = -width * 0.5f;
+    for (const auto& child : children) {
+        float w = child->getContentSize().width * child->getScaleX();
+        child->setPosition(Vec2{x + w * 0.5f, 0.0f});
+        x += w + padding;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Touch
+// ---------------------------------------------------------------------------------------------------
+bool Menu::isInside(const MenuItem* item, Vec2 worldLocation) const {
+    if (!item || item->getParent() != this || !item->isVisible() || !item->isEnabled()) return false;
+    Vec2 local = item->convertToNodeSpace(worldLocation);
+    Size size = item->getContentSize();
+    return Rect(0, 0, size.width, size.height).containsPoint(local);
+}
+
+MenuItem* Menu::itemAt(Vec2 worldLocation) const {
+    const auto& children = getChildren();
+    // Front-most first: the reverse of the drawing order.
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        auto* item = dynamic_cast<MenuItem*>(it->get());
+        if (isInside(item, worldLocation)) return item;
+    }
+    return nullptr;
+}
+
+bool Menu::onTouchBegan(Touch* touch) {
+    if (trackedItem_ || !enabled_ || !isVisible()) return false;
+    for (const Node* p = getParent(); p; p = p->getParent()) {
+        if (!p->isVisible()) return false;
+    }
+    MenuItem* item = itemAt(touch->getLocation());
+    if (!item) return false;
+    trackedItem_ = item;
+    item->selected();
+    return true;
+}
+
+void Menu::onTouchMoved(Touch* touch) {
+    if (!trackedItem_) return;
+    bool inside = isInside(trackedItem_.get(), touch->getLocation());
+    if (inside && !trackedItem_->isSelected()) {
+        trackedItem_->selected();
+    } else if (!inside && trackedItem_->isSelected()) {
+        trackedItem_->unselected();
+    }
+}
+
+void Menu::onTouchEnded(Touch* touch) {
+    if (!trackedItem_) return;
+    RefPtr<MenuItem> item = std::move(trackedItem_);
+    bool inside = isInside(item.get(), touch->getLocation());
+    if (item->isSelected()) item->unselected();
+    if (inside) item->activate();
+}
+
+void Menu::onTouchCancelled() { dropPress(); }
+
+void Menu::dropPress() {
+    if (!trackedItem_) return;
+    RefPtr<MenuItem> item = std::move(trackedItem_);
+    if (item->isSelected()) item->unselected();
+}
+
+}  // namespace stage
