@@ -10,6 +10,7 @@
 
 #include "engine/assets/Texture2D.h"
 #include "engine/base/Log.h"
+#include "engine/scene/Director.h"
 
 namespace stage {
 
@@ -221,6 +222,7 @@ GLES2Renderer::~GLES2Renderer() {
 // ---------------------------------------------------------------------------------------------------
 void GLES2Renderer::beginFrame(Size surfacePixels, Size designSize) {
     if (inFrame_) endFrame();
+    implicitFrame_ = false;
     surface_ = surfacePixels;
     if (designSize.empty()) designSize = Size{1024.0f, 576.0f};
     projection_[0] = 2.0f / designSize.width;
@@ -309,12 +311,18 @@ unsigned GLES2Renderer::getTextureName(const Texture2D* texture) {
     return name;
 }
 
+void GLES2Renderer::openImplicitFrameIfNeeded() {
+    unsigned frame = Director::getInstance()->getTotalFrames();
+    if (inFrame_ && !(implicitFrame_ && frame != implicitFrameNumber_)) return;
+    // Assumes the clips of the previous Director frame were closed (visit always closes them).
+    beginFrame(surface_, Director::getInstance()->getWinSize());
+    implicitFrame_ = true;
+    implicitFrameNumber_ = frame;
+}
+
 void GLES2Renderer::drawQuads(const Texture2D* texture, const Quad* quads, size_t count, BlendFunc blend) {
+    openImplicitFrameIfNeeded();
     if (count == 0 || droppingDraws()) return;
-    if (!inFrame_) {
-        // Drawing outside beginFrame/endFrame (a host that forgot them): draw over what is there.
-        beginFrame(surface_, Size{2.0f / projection_[0], 2.0f / projection_[1]});
-    }
     unsigned name = getTextureName(texture);
     if (name == 0) return;  // logged by getTextureName
     stats_.quads += static_cast<unsigned>(count);
@@ -368,6 +376,7 @@ bool GLES2Renderer::droppingDraws() const {
 }
 
 void GLES2Renderer::beginClipStencil(float alphaThreshold) {
+    openImplicitFrameIfNeeded();
     flush();
     ++stats_.clips;
     ClipLevel level;

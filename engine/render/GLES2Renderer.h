@@ -20,6 +20,11 @@
 // flush, on the thread that renders. The CPU copy of the pixels is kept, so a texture can be uploaded
 // again into another context (tests and tools make several) and alpha hit tests keep working.
 //
+// Frames: a host frames its drawing with beginFrame()/endFrame(). A host that does not (one that only
+// sets the renderer on the Director and runs mainLoop) still gets whole frames: drawing outside a
+// frame opens one on the surface size given to setSurfaceSize(), with the Director's design size,
+// cleared, and a new Director frame (its frame counter moved) closes it and opens the next.
+//
 // NOTE: needs a current GLES2 context for its whole life and every call; main thread only.
 // Depends on: Renderer.h, CountingRenderer.h (batch limit), engine/assets Texture2D, GLESv2.
 #pragma once
@@ -51,6 +56,8 @@ public:
     void endFrame() override;
     RenderStats getFrameStats() const override { return stats_; }
 
+    // The surface that frames opened by drawing outside beginFrame() use (see Frames above).
+    void setSurfaceSize(Size pixels) { surface_ = pixels; }
     // The colour beginFrame() clears to (opaque black unless set).
     void setClearColor(Color4F color) { clearColor_ = color; }
     // Submits the batch in progress (before reading pixels back).
@@ -76,6 +83,7 @@ private:
     bool initialize();
     void applyClipState();
     bool droppingDraws() const;
+    void openImplicitFrameIfNeeded();
     void deleteQueuedTextures();
 
     unsigned programPlain_ = 0;
@@ -96,6 +104,8 @@ private:
     Size surface_{1024.0f, 576.0f};
     Color4F clearColor_{0.0f, 0.0f, 0.0f, 1.0f};
     bool inFrame_ = false;
+    bool implicitFrame_ = false;      // opened by drawing, not by beginFrame()
+    unsigned implicitFrameNumber_ = 0;  // the Director's frame count when it was opened
     bool warnedAboutClipDepth_ = false;
     std::vector<ClipLevel> clips_;
     RenderStats stats_;

@@ -91,7 +91,9 @@ bool OffscreenTarget::initialize(Size pixels) {
         return false;
     }
     renderer_ = GLES2Renderer::create();
-    return renderer_ != nullptr;
+    if (!renderer_) return false;
+    renderer_->setSurfaceSize(size_);
+    return true;
 }
 
 OffscreenTarget::~OffscreenTarget() {

@@ -289,3 +289,22 @@ TEST_F(RenderTest, WritesTheFrameAsPNG) {
     EXPECT_FALSE(target->writePNG("/nonexistent-dir/x.png"));
     EXPECT_TRUE(capture.contains("cannot write"));
 }
+
+// A host that only sets the renderer and runs frames (no beginFrame/endFrame) still gets one cleared
+// frame per Director frame: a moving square leaves no trail.
+TEST_F(RenderTest, DirectorFramesWithoutExplicitFramingAreClearedEachFrame) {
+    float x = 100;
+    addDrawNode(scene, [&](Renderer& r) {
+        Quad q = rectQuad({x, 100, 50, 50}, Color4B{255, 255, 255, 255});
+        r.drawQuads(nullptr, &q, 1, kBlendPremultiplied);
+    });
+    Director* director = Director::getInstance();
+    director->setRenderer(&target->getRenderer());
+    director->mainLoop(1.0f / 60.0f);
+    x = 400;
+    director->mainLoop(1.0f / 60.0f);
+    EXPECT_TRUE(colorNear(target->readPixel(425, 125), Color4B::WHITE));
+    EXPECT_TRUE(colorNear(target->readPixel(125, 125), Color4B::BLACK)) << "the first frame was cleared away";
+    EXPECT_EQ(target->getRenderer().getFrameStats().drawCalls, 1u);
+    director->setRenderer(nullptr);
+}
