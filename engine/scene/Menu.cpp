@@ -25,7 +25,9 @@ bool Menu::initWithArray(std::vector<RefPtr<MenuItem>> items) {
     if (!Layer::init()) return false;
     Size win = Director::getInstance()->getWinSize();
     setPosition(Vec2{win.width * 0.5f, win.height * 0.5f});
-    for (auto& item : items) addChild(RefPtr<Node>(std::move(item)), 0);
+    for (auto& item : items) {
+        if (item) addChild(RefPtr<Node>(std::move(item)), 0);
+    }
 
     listener_ = EventListenerTouchOneByOne::create();
     listener_->setSwallowTouches(true);

@@ -39,7 +39,7 @@ namespace stage {
 class Menu : public Layer {
 public:
     static RefPtr<Menu> create();
-    // create(itemA, itemB, ...)
+    // create(itemA, itemB, ...); null items are skipped.
     template <class First, class... Rest>
         requires std::convertible_to<First, RefPtr<MenuItem>>
     static RefPtr<Menu> create(First&& first, Rest&&... rest) {

@@ -176,7 +176,6 @@ RefPtr<MenuItemToggle> MenuItemToggle::createWithCallback(Callback callback, std
 bool MenuItemToggle::initWithItems(Callback callback, std::vector<RefPtr<MenuItem>> items) {
     initWithCallback(std::move(callback));
     for (auto& item : items) {
-        assert(item && "a toggle's sub-items must not be null");
         if (item) subItems_.push_back(std::move(item));
     }
     selectedIndex_ = kNone;

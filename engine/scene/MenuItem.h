@@ -138,7 +138,7 @@ public:
 // ---------------------------------------------------------------------------------------------------
 class MenuItemToggle : public MenuItem {
 public:
-    // createWithCallback(callback, itemA, itemB, ...): shows the first item.
+    // createWithCallback(callback, itemA, itemB, ...): shows the first item; null items are skipped.
     template <class First, class... Rest>
         requires std::convertible_to<First, RefPtr<MenuItem>>
     static RefPtr<MenuItemToggle> createWithCallback(Callback callback, First&& first, Rest&&... rest) {

@@ -345,6 +345,7 @@ TEST_F(MenuTest, PlacementAndAlignment) {
     EXPECT_EQ(b->getPosition(), Vec2(0, -7.5f));
 
     EXPECT_EQ(a->rect(), Rect(-10, 5, 20, 10)) << "an item's box in the menu's space";
+    EXPECT_EQ(Menu::create(MenuItem::create(), nullptr)->getChildrenCount(), 1u) << "null items are skipped";
     EXPECT_DEBUG_DEATH(row->addChild(Node::create()), "only menu items");
     EXPECT_EQ(row->getChildrenCount(), 2u);
 }
