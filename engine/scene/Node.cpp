@@ -142,7 +142,7 @@ void Node::addChild(RefPtr<Node> child, int localZOrder, const std::string& name
 
 void Node::insertChild(RefPtr<Node> child, int localZOrder) {
     assert(child && "addChild needs a child");
-    assert(!child || child->parent_ == nullptr && "a node can have only one parent");
+    assert((!child || child->parent_ == nullptr) && "a node can have only one parent");
     assert(child.get() != this && "a node cannot be its own child");
     if (!child || child->parent_ || child.get() == this) return;
     child->parent_ = this;

@@ -61,7 +61,7 @@ public:
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchorForPosition_; }
 
     virtual void setContentSize(Size size);
-    Size getContentSize() const { return contentSize_; }
+    virtual Size getContentSize() const { return contentSize_; }
 
     virtual void setScale(float scale) { setScaleX(scale); setScaleY(scale); }
     void setScale(float sx, float sy) { setScaleX(sx); setScaleY(sy); }
@@ -102,10 +102,10 @@ public:
     virtual std::string getDescription() const { return "Node"; }
 
     // --- hierarchy -----------------------------------------------------------------------------
-    void addChild(RefPtr<Node> child);
-    void addChild(RefPtr<Node> child, int localZOrder);
-    void addChild(RefPtr<Node> child, int localZOrder, int tag);
-    void addChild(RefPtr<Node> child, int localZOrder, const std::string& name);
+    virtual void addChild(RefPtr<Node> child);
+    virtual void addChild(RefPtr<Node> child, int localZOrder);
+    virtual void addChild(RefPtr<Node> child, int localZOrder, int tag);
+    virtual void addChild(RefPtr<Node> child, int localZOrder, const std::string& name);
 
     Node* getParent() const { return parent_; }
     const std::vector<RefPtr<Node>>& getChildren() const;
@@ -153,7 +153,7 @@ public:
     Vec2 convertToNodeSpaceAR(Vec2 worldPoint) const;
     Vec2 convertToWorldSpaceAR(Vec2 nodePoint) const;
     // The content box in the parent's space (axis-aligned bounds when rotated).
-    Rect getBoundingBox() const;
+    virtual Rect getBoundingBox() const;
 
     // --- actions -------------------------------------------------------------------------------
     Action* runAction(RefPtr<Action> action);
