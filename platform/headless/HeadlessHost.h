@@ -97,7 +97,8 @@ public:
     // The lines logged since the previous call (or since the host started).
     std::vector<std::string> takeNewLogLines();
     bool logContains(std::string_view text) const;
-    // Called with each line as it is logged (any thread, under the log's lock: it must not log).
+    // Called with each line as it is logged (on the logging thread, under the log's lock and the
+    // host's: it must neither log nor call the host's log functions).
     void setLogListener(std::function<void(const std::string& line)> listener);
 
     // --- audio -----------------------------------------------------------------------------------

@@ -399,13 +399,14 @@ TEST_F(InputTest, ACoveredSceneIsSilentUntilItRunsAgain) {
     RefPtr<Scene> cover = Scene::create();
     child(cover.get(), 0, "cover", {true, false, false});
     Director* d = Director::getInstance();
+    tap();  // both graphs are complete before the order is first cached
     d->pushScene(cover);
     d->mainLoop(1.0f / 60);
     tap();
     d->popScene();
     d->mainLoop(1.0f / 60);
     tap();
-    EXPECT_EQ(calls, (Calls{"cover:began", "cover:ended", "below:began", "below:ended"}));
+    EXPECT_EQ(calls, (Calls{"below:began", "below:ended", "cover:began", "cover:ended", "below:began", "below:ended"}));
 }
 
 TEST_F(InputTest, AReplacedSceneGivesWayToTheNewOne) {
