@@ -19,6 +19,41 @@ struct PngImageGuard {
     ~PngImageGuard() { png_image_free(image); }
 };
 
+// libpng allocates a buffer of a chunk's declared length before it reads the chunk, so a forged length
+// in a 100-byte file makes it ask for a gigabyte. Every chunk up to IEND must therefore fit in the
+// bytes we actually have; a file cut inside a chunk is refused here as truncated. Bytes after IEND are
+// ignored, as libpng ignores them.
+bool chunksFitInData(const uint8_t* data, size_t size, std::string* reason) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size < 8 || std::memcmp(data, kSignature, 8) != 0) {
+        *reason = "not a PNG file (no PNG signature)";
+        return false;
+    }
+    size_t pos = 8;
+    while (pos < size) {
+        if (size - pos < 12) {
+            *reason = formatString("truncated: %zu stray bytes where a chunk should start at byte %zu", size - pos, pos);
+            return false;
+        }
+        const uint8_t* chunk = data + pos;
+        uint32_t length = uint32_t(chunk[0]) << 24 | uint32_t(chunk[1]) << 16 | uint32_t(chunk[2]) << 8 | chunk[3];
+        char type[5];
+        for (int i = 0; i < 4; ++i) {
+            uint8_t c = chunk[4 + i];
+            type[i] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ? static_cast<char>(c) : '?';
+        }
+        type[4] = '\0';
+        if (length > size - pos - 12) {
+            *reason = formatString("truncated: chunk %s at byte %zu claims %u bytes, %zu remain", type, pos, length,
+                                   size - pos - 12);
+            return false;
+        }
+        pos += 12 + size_t(length);
+        if (std::memcmp(type, "IEND", 4) == 0) break;
+    }
+    return true;
+}
+
 }  // namespace
 
 void Image::premultiplyAlpha(uint8_t* rgba, size_t pixelCount) {
@@ -38,6 +73,8 @@ Image Image::decodePng(const uint8_t* data, size_t size, std::string* error, siz
         return Image();
     };
     if (!data || size == 0) return fail("no data");
+    std::string reason;
+    if (!chunksFitInData(data, size, &reason)) return fail(reason);
 
     png_image png;
     std::memset(&png, 0, sizeof png);

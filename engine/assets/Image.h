@@ -5,7 +5,8 @@
 // converts it to 8-bit sRGB RGBA and premultiplies every pixel: c' = round(c * a / 255).
 // A failed decode yields an empty Image and a log line naming the file; it never reads past the
 // bytes it was given (this is what the fuzz_png target checks). Pictures larger than kMaxPixels are
-// refused before anything is allocated, so a forged header cannot ask for gigabytes.
+// refused before anything is allocated, and so is a file whose chunks claim more bytes than it holds
+// (libpng would allocate the claimed length first), so a forged header cannot ask for gigabytes.
 //
 // Images are plain move-only values with no engine dependencies beyond the log, safe to make and
 // decode on a worker thread. Not here: other file formats, encoding, GPU upload (Texture2D and the

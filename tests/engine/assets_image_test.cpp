@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <png.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace stage;
@@ -199,6 +200,32 @@ TEST(ImageDecode, BrokenInputGivesAnEmptyImageAndALogLine) {
         EXPECT_TRUE(image.getPixels().empty());
         EXPECT_TRUE(capture.contains("Image: cannot decode broken.png")) << (capture.lines().empty() ? "" : capture.lines()[0]);
     }
+}
+
+TEST(ImageDecode, ForgedChunkLengthIsRefusedBeforeAnythingIsAllocated) {
+    // A 100-byte file whose text chunk claims 1.1 GB: libpng would allocate the claimed length before
+    // finding out that the bytes are not there.
+    std::vector<uint8_t> good = encodePng(rgbaPicture());
+    std::vector<uint8_t> forged(good.begin(), good.begin() + 33);  // signature + IHDR
+    const uint8_t textHeader[8] = {0x44, 0x41, 0x54, 0x9e, 't', 'E', 'X', 't'};
+    forged.insert(forged.end(), textHeader, textHeader + 8);
+    forged.insert(forged.end(), good.begin() + 33, good.end());
+
+    struct rusage before;
+    getrusage(RUSAGE_SELF, &before);
+    std::string error;
+    EXPECT_TRUE(Image::decodePng(forged.data(), forged.size(), &error).empty());
+    struct rusage after;
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_NE(error.find("chunk tEXt at byte 33 claims 1145132190 bytes"), std::string::npos) << error;
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "peak memory grew by " << (after.ru_maxrss - before.ru_maxrss) << " KB";
+
+    // Bytes after IEND are ignored; a file cut exactly after its last complete chunk still decodes.
+    std::vector<uint8_t> trailing = good;
+    trailing.insert(trailing.end(), {'j', 'u', 'n', 'k'});
+    EXPECT_FALSE(Image::decodePng(trailing.data(), trailing.size(), &error).empty()) << error;
+    std::vector<uint8_t> noEnd(good.begin(), good.end() - 12);
+    EXPECT_FALSE(Image::decodePng(noEnd.data(), noEnd.size(), &error).empty()) << error;
 }
 
 TEST(ImageDecode, RespectsTheCallersPixelLimit) {
