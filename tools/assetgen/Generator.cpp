@@ -181,11 +181,29 @@ void checkXml(const std::string& path, const std::string& text) {
 
 }  // namespace
 
+namespace {
+GeneratorReport generateInto(const GeneratorOptions& options, const fs::path& partial);
+}  // namespace
+
 GeneratorReport generateResources(const GeneratorOptions& options) {
+    const fs::path out(options.outDir);
+    const fs::path partial = out.string() + ".partial";
+    try {
+        return generateInto(options, partial);
+    } catch (...) {
+        // Leave nothing half-made behind; the previous Resources/, if any, is untouched.
+        std::error_code ec;
+        if (fs::exists(partial / kMarker, ec)) fs::remove_all(partial, ec);
+        throw;
+    }
+}
+
+namespace {
+
+GeneratorReport generateInto(const GeneratorOptions& options, const fs::path& partial) {
     const auto start = Clock::now();
     const fs::path assets(options.assetsDir);
     const fs::path out(options.outDir);
-    const fs::path partial = out.string() + ".partial";
     const int jobs = options.jobs > 0 ? options.jobs
                                       : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     auto say = [&](const std::string& line) {
@@ -378,5 +396,7 @@ GeneratorReport generateResources(const GeneratorOptions& options) {
     report.seconds = secondsSince(start);
     return report;
 }
+
+}  // namespace
 
 }  // namespace assetgen

@@ -269,9 +269,21 @@ Pcm speak(const SoundRecipe& recipe, const std::string& scratchPrefix) {
     const std::string textPath = scratchPrefix + ".txt";
     const std::string wavPath = scratchPrefix + ".voice.wav";
     writeWholeFile(textPath, recipe.text);
-    runProgram({"espeak-ng", "-v", "cmn", "-s", std::to_string(recipe.speed), "-p", std::to_string(recipe.pitch),
-                "-w", wavPath, "-f", textPath},
+    // The Mandarin voice in the variant that reads Latin letters as pinyin: the plain "cmn" voice turns
+    // each character into pinyin with a tone digit and then reads the digit out in English ("ni three").
+    // The phonemes are written beside the sound so a text that would switch to another language (Latin
+    // words, stray symbols) fails here instead of being spoken with an English accent.
+    const std::string phonemePath = scratchPrefix + ".phonemes";
+    runProgram({"espeak-ng", "-v", "cmn-latn-pinyin", "-s", std::to_string(recipe.speed), "-p",
+                std::to_string(recipe.pitch), "-x", "--phonout=" + phonemePath, "-w", wavPath, "-f", textPath},
                scratchPrefix + ".err");
+    const std::string phonemes = readWholeFile(phonemePath);
+    auto open = phonemes.find('(');
+    if (open != std::string::npos) {
+        auto close = phonemes.find(')', open);
+        recipe.where.fail("espeak-ng would not read all of \"" + recipe.text + "\" as Mandarin (it switches to " +
+                          phonemes.substr(open, close == std::string::npos ? 8 : close - open + 1) + ")");
+    }
     Pcm pcm = parseWav(readWholeFile(wavPath), recipe.where.where() + "espeak-ng output");
     // Keep a breath of silence before and after the words, no more: the delay is the file's length and
     // the next step of the game waits for it.

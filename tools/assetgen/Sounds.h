@@ -1,4 +1,4 @@
-// Sound recipes: Mandarin voices spoken by espeak-ng and gentle synthesised tones, and sound.xml.
+// Sound recipes: Mandarin voices spoken by espeak-ng (voice cmn, pinyin variant) and gentle synthesised tones, and sound.xml.
 //
 //   voice FILE dir=DIR [name=REGISTRY] text="..." [speed=150] [pitch=55]
 //   tone FILE dir=DIR [name=REGISTRY] [bpm=60] [rate=22050] [gain=1]
@@ -71,7 +71,9 @@ double noteFrequency(const std::string& name, const RecipeLine& where);
 
 // The samples of a tone recipe.
 Pcm synthesise(const SoundRecipe& recipe);
-// Speaks a voice recipe with espeak-ng (voice cmn) into `scratch`, trims the silence around it.
+// Speaks a voice recipe with espeak-ng (the Mandarin voice cmn, in its variant that reads Latin as
+// pinyin) using scratch files at scratchPrefix; fails when the text would not be read as Mandarin. Trims
+// the silence around the words.
 Pcm speak(const SoundRecipe& recipe, const std::string& scratchPrefix);
 // The file bytes of a sound: WAV as is, or MP3 through lame (fixed options, so the same bytes every run).
 SoundOutput encodeSound(const SoundRecipe& recipe, const Pcm& pcm, const std::string& scratchPrefix);
