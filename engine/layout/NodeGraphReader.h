@@ -6,14 +6,16 @@
 //      a log line "NodeGraphReader: cannot read NAME: REASON" and a null node.
 //   2. Build. Each node is made by the loader registered under its custom class name, or, when there
 //      is no custom class or no loader for it, by the loader of its base class; the loader sets its
-//      properties and the reader adds its children in file order. A loader that makes no node fails the
-//      whole read (log line, null), and the nodes made so far are released: no owner ever holds a
-//      member of a layout that did not load.
-//   3. Bind, in file order (a node before its children). A member names the document root or the
-//      owner as its target; if that target itself implements MemberVariableAssigner it is asked first,
-//      then the reader's assigner. A menu item's handler is resolved the same way through
-//      SelectorResolver, and the function it gives becomes the item's callback. A name nobody takes,
-//      and a binding to the owner when there is none, is logged and skipped.
+//      properties and the reader adds its children in file order. A loader that makes no node, or
+//      that makes something other than a menu item for a child of a menu, fails the whole read (log
+//      line, null), and the nodes made so far are released: no owner ever holds a member of a layout
+//      that did not load.
+//   3. Bind: first every member, then every menu-item handler, each in file order (a node before its
+//      children, siblings in order). A member names the document root or the owner as its target; if
+//      that target itself implements MemberVariableAssigner it is asked first, then the reader's
+//      assigner. A menu item's handler is resolved the same way through SelectorResolver, and the
+//      function it gives becomes the item's callback. A name nobody takes, and a binding to the owner
+//      when there is none, is logged and skipped.
 //   4. Notify. onNodeLoaded goes to every node that implements NodeLoaderListener, children before
 //      their parent, so the root comes last among them; then the reader's listener hears about the
 //      root. The tree is kept alive while the notifications run, so a listener may rearrange it.
