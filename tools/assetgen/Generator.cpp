@@ -355,21 +355,28 @@ GeneratorReport generateInto(const GeneratorOptions& options, const fs::path& pa
     }
     say("particles: " + std::to_string(particleCount) + " files (" + fixed(secondsSince(t), 2) + " s)");
 
-    // --- Layouts ---------------------------------------------------------------------------------
+    // --- Layouts: each source checked, then compiled by the engine's layout writer ------------------
     t = Clock::now();
     size_t layoutCount = 0;
-    for (const std::string& f : recipeFiles(assets, "layouts", ".layout")) {
-        LayoutNode tree = parseLayout(readWholeFile(f), f);
-        for (const std::string& picture : layoutPictureFiles(tree)) {
-            if (output.resolve(picture).empty()) throw AssetError(f + ": the picture '" + picture + "' is not generated");
+    {
+        ScratchDir scratch;
+        for (const std::string& f : recipeFiles(assets, "layouts", ".layout")) {
+            LayoutNode tree = parseLayout(readWholeFile(f), f);
+            for (const std::string& picture : layoutPictureFiles(tree)) {
+                if (output.resolve(picture).empty()) throw AssetError(f + ": the picture '" + picture + "' is not generated");
+            }
+            // assets/layouts/doctor/SelectButton.layout -> doctor/SelectButton.ccbi
+            std::string rel = fs::relative(fs::path(f), assets / "layouts").generic_string();
+            rel = rel.substr(0, rel.size() - std::string(".layout").size()) + ".ccbi";
+            const std::string compiled = scratch.file("layout" + std::to_string(layoutCount) + ".ccbi");
+            if (!compileLayout(tree, compiled)) {
+                throw AssetError(f + ": the layout writer refused this layout (its reason is logged above)");
+            }
+            output.write(rel, readWholeFile(compiled), f);
+            ++layoutCount;
         }
-        // The binary file goes here once the engine's layout writer exists:
-        //   compileLayout(tree, (partial / (relative name without ".layout") + ".ccbi").string());
-        // (assets/layouts/doctor/SelectButton.layout -> Resources/doctor/SelectButton.ccbi), writing it
-        // through `output` so it is counted and checked like every other file.
-        ++layoutCount;
     }
-    say("layouts: " + std::to_string(layoutCount) + " sources checked; the binary writer is not part of the tool yet");
+    say("layouts: " + std::to_string(layoutCount) + " compiled (" + fixed(secondsSince(t), 2) + " s)");
 
     // --- Cross-checks, then into place -----------------------------------------------------------
     for (const std::string& f : recipeFiles(assets, "particles", ".particle")) {

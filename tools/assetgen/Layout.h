@@ -9,8 +9,7 @@
 //     }
 //   }
 // README.md lists the classes and properties. This file parses and checks the text into a LayoutNode
-// tree. It does not write the binary format: compileLayout() is the hand-over to the engine's layout
-// writer and is declared only, to be defined with that writer.
+// tree; compileLayout() (LayoutCompile.cpp) hands the tree to the engine's layout writer.
 #pragma once
 
 #include <string>
@@ -58,9 +57,8 @@ std::vector<std::string> layoutPictureFiles(const LayoutNode& root);
 std::vector<std::string> layoutMembers(const LayoutNode& root);
 std::vector<std::string> layoutHandlers(const LayoutNode& root);
 
-// Writes `tree` as a binary node-graph file at outputPath with the engine's layout writer.
-// Declared here, defined together with that writer; the generator calls it from its layout step
-// (Generator.cpp, "layouts"), one call per layout source.
+// Writes `tree` as a binary node-graph file at outputPath with the engine's layout writer; false when
+// the writer refuses it. The generator calls it from its layout step, one call per layout source.
 bool compileLayout(const LayoutNode& tree, const std::string& outputPath);
 
 }  // namespace assetgen
