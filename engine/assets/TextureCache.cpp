@@ -10,7 +10,19 @@
 
 namespace stage {
 
-std::unique_ptr<TextureCache> TextureCache::instance_;
+namespace {
+
+// The instance lives in a function-local static that is first touched only after mainThreadTasks()
+// exists. Statics die in the reverse order of their construction, so at exit the cache (and the join
+// of its worker) goes first and the queue the worker posts to goes after it. A namespace-scope
+// unique_ptr would be constant-initialised before main() and so outlive the queue.
+std::unique_ptr<TextureCache>& instanceSlot() {
+    mainThreadTasks();
+    static std::unique_ptr<TextureCache> slot;
+    return slot;
+}
+
+}  // namespace
 
 // One addImageAsync() call. `ready`, `image` and `error` are written by the worker under
 // workerMutex_; everything else is set on the main thread before the request is queued.
@@ -25,17 +37,14 @@ struct TextureCache::AsyncRequest {
 };
 
 TextureCache& TextureCache::getInstance() {
-    if (!instance_) instance_.reset(new TextureCache());
-    return *instance_;
+    std::unique_ptr<TextureCache>& slot = instanceSlot();
+    if (!slot) slot.reset(new TextureCache());
+    return *slot;
 }
 
-void TextureCache::destroyInstance() { instance_.reset(); }
+void TextureCache::destroyInstance() { instanceSlot().reset(); }
 
-TextureCache::TextureCache() {
-    // The worker posts to the main-thread queue until it is joined in our destructor, so the queue
-    // must outlive us: constructing it first makes it be destroyed after us at exit.
-    mainThreadTasks();
-}
+TextureCache::TextureCache() = default;
 
 TextureCache::~TextureCache() {
     {
@@ -203,7 +212,7 @@ void TextureCache::setDecodingPaused(bool paused) {
 // Runs as a main-thread task. It does not hold `this`: a task posted by a worker of an instance that
 // has since been destroyed simply finds the current instance (or none) and delivers what is ready.
 void TextureCache::deliverOnMainThread() {
-    if (instance_) instance_->deliverReadyCompletions();
+    if (std::unique_ptr<TextureCache>& slot = instanceSlot()) slot->deliverReadyCompletions();
 }
 
 void TextureCache::deliverReadyCompletions() {

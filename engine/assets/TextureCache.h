@@ -95,8 +95,6 @@ private:
     bool paused_ = false;
     bool stopping_ = false;
     std::thread worker_;
-
-    static std::unique_ptr<TextureCache> instance_;
 };
 
 }  // namespace stage

@@ -212,3 +212,35 @@ TEST_F(TextureCacheTest, ShutdownWithLoadsInFlightDropsThemCleanly) {
     ASSERT_NE(got, nullptr);
     EXPECT_EQ(got->getPixelsHigh(), 2);
 }
+
+TEST_F(TextureCacheTest, ExitWithADecodeInFlightJoinsTheWorkerFirst) {
+    // exit() while the worker is still decoding: the cache must stop and join its worker while the
+    // statics are torn down. A worker left joinable ends in std::terminate, one left running in a
+    // crash or a hang; either fails the exit code check.
+    // The picture is big enough that its decode is still running when exit() starts.
+    const int side = 1024;
+    std::vector<uint8_t> noise(size_t(side) * side);
+    uint32_t x = 12345;
+    for (uint8_t& v : noise) v = static_cast<uint8_t>((x = x * 1664525u + 1013904223u) >> 24);
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = image.height = side;
+    image.format = PNG_FORMAT_GRAY;
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, noise.data(), 0, nullptr);
+    std::vector<uint8_t> bytes(size);
+    ASSERT_TRUE(png_image_write_to_memory(&image, bytes.data(), &size, 0, noise.data(), 0, nullptr));
+    bytes.resize(size);
+    write("big.png", bytes);
+
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            for (int i = 0; i < 4; ++i) {
+                TextureCache::getInstance().addImageAsync(i % 2 ? "big.png" : root_ + "/big.png", [](Texture2D*) {});
+            }
+            std::exit(0);  // static destructors run while the worker decodes
+        },
+        ::testing::ExitedWithCode(0), "");
+}
