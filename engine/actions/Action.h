@@ -10,8 +10,12 @@
 // repeat forever) hand the time a finished step did not use to the next one, so a step's start is
 // always a multiple of the durations before it, never rounded to a frame.
 //
+// stop() clears the target: an action whose target is null has been stopped, and composites check that
+// after every inner step, so a call-back may stop the very action (or sequence) that is running it.
+//
 // Actions are templates: runAction() of the same action object on two nodes is a programmer's
-// mistake; clone() gives a fresh copy.
+// mistake; clone() gives a fresh copy. The concrete actions are in ActionInterval.h, ActionInstant.h,
+// ActionComposite.h, ActionEase.h and Animate.h (all of them: Actions.h).
 #pragma once
 
 #include "engine/base/Ref.h"

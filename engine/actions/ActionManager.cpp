@@ -155,24 +155,28 @@ void ActionManager::update(float dt) {
     }
     updating_ = false;
     for (auto& entry : entries_) entry->freshFrom = SIZE_MAX;
-    needsCompaction_ = true;
-    compact();
+    compact();  // only when something finished or was removed: a frame of running actions allocates nothing
 }
 
 void ActionManager::compact() {
     if (!needsCompaction_) return;
     needsCompaction_ = false;
     std::vector<std::unique_ptr<Entry>> dead;
-    for (auto& entry : entries_) {
-        auto& a = entry->actions;
+    // Keeps the order of the live entries (actions run in the order their targets got them); unlike
+    // std::stable_partition this needs no scratch buffer.
+    size_t kept = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        auto& a = entries_[i]->actions;
         a.erase(std::remove(a.begin(), a.end(), nullptr), a.end());
+        if (a.empty()) {
+            byTarget_.erase(entries_[i]->target.get());
+            dead.push_back(std::move(entries_[i]));
+        } else {
+            if (kept != i) entries_[kept] = std::move(entries_[i]);
+            ++kept;
+        }
     }
-    auto end = std::stable_partition(entries_.begin(), entries_.end(), [](const auto& e) { return !e->actions.empty(); });
-    for (auto it = end; it != entries_.end(); ++it) {
-        byTarget_.erase((*it)->target.get());
-        dead.push_back(std::move(*it));
-    }
-    entries_.erase(end, entries_.end());
+    entries_.resize(kept);
     // `dead` releases the targets here; a target's destructor may call back in, which is safe now.
 }
 
