@@ -5,11 +5,23 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/base/Strings.h"
 
+namespace {
+// The longest step TinyXML's UTF-8 reader takes over one character.
+constexpr size_t kLongestUtf8Step = 4;
+}  // namespace
+
 const TiXmlElement* parseGameXml(const std::string& text, TiXmlDocument& document) {
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    // TinyXML steps over a multi-byte character by the length its lead byte announces, even when the
+    // text ends inside that character, and so can step past the terminating NUL and read beyond the
+    // buffer. The text is therefore cut at its first NUL (where TinyXML would stop anyway) and handed
+    // over with NULs behind it, so that any such step lands on a NUL inside the buffer.
+    std::string padded(text.data(), strnlen(text.data(), text.size()));
+    padded.append(kLongestUtf8Step, '\0');
+    document.Parse(padded.c_str(), nullptr, TIXML_ENCODING_UTF8);
     // A document with a syntax error may still hold the elements read before the error; like the
     // structure rules, only the root element decides whether there is anything to read.
     return document.RootElement();

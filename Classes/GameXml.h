@@ -13,7 +13,8 @@
 #include <tinyxml.h>
 
 // Parses `text` into `document`; returns its root element, or null when the text has none (an
-// empty or missing file, or text that is not XML).
+// empty or missing file, or text that is not XML). Text after a NUL byte is ignored. Use this rather
+// than TiXmlDocument::Parse: it keeps TinyXML from reading past the end of malformed UTF-8.
 const TiXmlElement* parseGameXml(const std::string& text, TiXmlDocument& document);
 
 // The attribute's text, or null when the element lacks it.

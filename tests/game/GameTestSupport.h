@@ -69,11 +69,13 @@ inline std::vector<uint8_t> greyPng(int width, int height) {
     return out;
 }
 
-// The generated resources (ZG_RESOURCES), or "" when they have not been built.
+// The generated resources: ZG_RESOURCES, else Resources/ in the working directory (ctest runs the
+// tests in the build directory, where the asset tool writes them); "" when they have not been built.
 inline std::string packagedResources() {
     const char* dir = std::getenv("ZG_RESOURCES");
-    if (!dir || !fs::is_directory(dir)) return "";
-    return dir;
+    if (dir && fs::is_directory(dir)) return dir;
+    if (fs::is_directory("Resources")) return fs::absolute("Resources").string();
+    return "";
 }
 
 // A test on a fresh headless engine: resources root <tmp>/res, writable directory <tmp>/home/.

@@ -160,6 +160,7 @@ TEST_F(GameTest, AMissingOrIncompleteDataXmlStartsFromTheFirstRunProgress) {
     const Case cases[] = {
         {"no data.xml", ""},
         {"not XML", "music=1"},
+        {"ends inside a UTF-8 character", "<\xff delay=\"&&&&&&&&&\xe9" "d"},
         {"root only", "<progress/>"},
         {"no story list", R"(<p><settings music="0" teach="0" teachStep="3"/></p>)"},
         {"settings without teachStep", R"(<p><s music="0" teach="0"><l>)" + fiveStories + "</l></s></p>"},

@@ -381,13 +381,32 @@ TEST(Generator, RefusesToReplaceAFolderItDidNotMake) {
     EXPECT_EQ(readWholeFile((tmp.path / "precious/notes.txt").string()), "keep me");
 }
 
-TEST(Generator, FailsWhenOneNameWouldReachTwoFiles) {
-    TempDir tmp;
-    makeFixture(tmp.path / "assets");
-    // "beep.wav" at the root shadows sound/effect/beep.wav for the game.
-    writeAsset(tmp.path / "assets", "sounds/t.snd", "tone beep.wav\n  track notes=\"A5/0.05\"\nend\n");
-    GeneratorOptions o{(tmp.path / "assets").string(), (tmp.path / "out").string(), 2, {}};
-    std::string message = errorOf([&] { generateResources(o); });
-    EXPECT_NE(message.find("the name 'beep.wav' reaches more than one file"), std::string::npos) << message;
-    EXPECT_FALSE(fs::exists(tmp.path / "out")) << "a failed run leaves no output behind";
+TEST(Generator, FailsOnFaultsThatSpanSeveralRecipes) {
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        // "beep.wav" at the root would shadow sound/effect/beep.wav for the game.
+        {"sounds/t.snd", "tone beep.wav\n  track notes=\"A5/0.05\"\nend\n", "the name 'beep.wav' reaches more than one file"},
+        {"sounds/t.snd", "tone other.wav dir=sound/effect name=BEEP\n  track notes=\"A5/0.05\"\nend\n",
+         "registry name 'BEEP' is also given at"},
+        {"sheets/t.sheet", "sheet more\n  ghost.png\nend\n", "lists 'ghost.png', which no picture recipe makes"},
+        {"particles/t.particle", "particle fx2.plist\n  textureFileName ghost.png\nend\n", "textureFileName 'ghost.png' is not a generated picture"},
+        {"particles/t.particle", "particle fx2.plist\n  textureFileName tex.png\n  colour 1\nend\n", "'colour' is not a particle file key"},
+        {"layouts/m.layout", "Layer {\n  Sprite file=ghost.png\n}\n", "the picture 'ghost.png' is not generated"},
+        {"data/broken.xml", "<a><b></a>", "not well-formed XML"},
+        {"pictures/notes.txt", "hello", "files in assets/pictures must end in .pic"},
+    };
+    for (const Case& c : cases) {
+        TempDir tmp;
+        makeFixture(tmp.path / "assets");
+        writeAsset(tmp.path / "assets", c.file, c.text);
+        GeneratorOptions o{(tmp.path / "assets").string(), (tmp.path / "out").string(), 2, {}};
+        std::string message = errorOf([&] { generateResources(o); });
+        EXPECT_NE(message.find(c.message), std::string::npos) << c.file << ": got " << message;
+        EXPECT_FALSE(fs::exists(tmp.path / "out")) << "a failed run leaves no output behind";
+        EXPECT_FALSE(fs::exists(tmp.path / "out.partial"));
+    }
 }

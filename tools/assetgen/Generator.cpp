@@ -346,14 +346,21 @@ GeneratorReport generateInto(const GeneratorOptions& options, const fs::path& pa
 
     // --- Particle files --------------------------------------------------------------------------
     t = Clock::now();
-    size_t particleCount = 0;
+    std::vector<ParticleRecipe> particles;
     for (const std::string& f : recipeFiles(assets, "particles", ".particle")) {
-        for (const ParticleRecipe& r : parseParticleRecipes(readBlocks(f, {"particle"}))) {
-            output.write(r.file, particlePlist(r), r.where.where() + r.file);
-            ++particleCount;
-        }
+        for (ParticleRecipe& r : parseParticleRecipes(readBlocks(f, {"particle"}))) particles.push_back(std::move(r));
     }
-    say("particles: " + std::to_string(particleCount) + " files (" + fixed(secondsSince(t), 2) + " s)");
+    for (const ParticleRecipe& r : particles) {
+        // The texture is looked up beside the particle file first, then as any other name.
+        std::string dir = fs::path(r.file).parent_path().generic_string();
+        std::string texture = r.value("textureFileName");
+        std::string beside = dir.empty() ? texture : dir + "/" + texture;
+        if (!output.has(beside) && output.resolve(texture).empty()) {
+            r.where.fail("textureFileName '" + texture + "' is not a generated picture");
+        }
+        output.write(r.file, particlePlist(r), r.where.where() + r.file);
+    }
+    say("particles: " + std::to_string(particles.size()) + " files (" + fixed(secondsSince(t), 2) + " s)");
 
     // --- Layouts: each source checked, then compiled by the engine's layout writer ------------------
     t = Clock::now();
@@ -379,16 +386,6 @@ GeneratorReport generateInto(const GeneratorOptions& options, const fs::path& pa
     say("layouts: " + std::to_string(layoutCount) + " compiled (" + fixed(secondsSince(t), 2) + " s)");
 
     // --- Cross-checks, then into place -----------------------------------------------------------
-    for (const std::string& f : recipeFiles(assets, "particles", ".particle")) {
-        for (const ParticleRecipe& r : parseParticleRecipes(readBlocks(f, {"particle"}))) {
-            std::string dir = fs::path(r.file).parent_path().generic_string();
-            std::string texture = r.value("textureFileName");
-            std::string beside = dir.empty() ? texture : dir + "/" + texture;
-            if (!output.has(beside) && output.resolve(texture).empty()) {
-                r.where.fail("textureFileName '" + texture + "' is not generated");
-            }
-        }
-    }
     output.checkNoShadowing();
 
     GeneratorReport report;
