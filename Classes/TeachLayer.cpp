@@ -1,0 +1,106 @@
+// The tutorial overlay: dimming, the spot, hint positions and the touch filter.
+#include "Classes/TeachLayer.h"
+
+#include "Classes/Game.h"
+#include "engine/base/Log.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/Touch.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Sprite.h"
+
+namespace {
+
+TeachLayer* instance = nullptr;
+
+// Where the spot first shows, before the first hint moves it.
+constexpr stage::Vec2 kSpotStart{968.0f, 56.0f};
+// The side of the square spot used when the spot's frame is missing, so the tutorial can still be
+// followed (a spot of no size would let no touch through at all).
+constexpr float kFallbackSpotSide = 40.0f;
+
+}  // namespace
+
+TeachLayer* TeachLayer::getInstance() {
+    if (!instance) {
+        // Owned by the singleton: a main scene that removes it does not end it.
+        instance = stage::createWithInit<TeachLayer>().detach();
+    }
+    return instance;
+}
+
+void TeachLayer::destroyInstance() {
+    if (!instance) return;
+    TeachLayer* old = instance;
+    instance = nullptr;
+    old->removeFromParentAndCleanup(true);
+    old->cleanup();
+    old->release();
+}
+
+bool TeachLayer::init() {
+    if (!stage::Layer::init()) return false;
+    hintIndex = Game::getInstance()->teachStep;
+    hintPositions = {};
+    hintPositions[0] = {972.0f, 52.0f};  // the story button
+    hintPositions[1] = {410.0f, 57.0f};  // a cell of the story table
+    hintPositions[2] = {53.0f, 61.0f};   // the character button
+    hintPositions[3] = {163.0f, 49.0f};  // the first cell of the character table
+
+    stage::RefPtr<stage::ClippingNode> clipper = stage::ClippingNode::create();
+    addChild(clipper, 1);
+    clipper->addChild(stage::LayerColor::create(stage::Color4B(0, 0, 0, kDimOpacity)));
+
+    stage::RefPtr<stage::Sprite> spot = stage::Sprite::createWithSpriteFrameName(kSpotFrame);
+    if (!spot) {
+        stage::log("TeachLayer: no sprite frame %s; the spot is a plain square", kSpotFrame);
+        spot = stage::Sprite::create();
+        spot->setTextureRect(stage::Rect(0.0f, 0.0f, kFallbackSpotSide, kFallbackSpotSide));
+    }
+    spot->setScale(kSpotScale);
+    spot->setPosition(kSpotStart);
+    spotlight = spot.get();
+    // Inverted with threshold 0: the dimming shows everywhere except the picture's visible shape.
+    clipper->setStencil(spot);
+    clipper->setInverted(true);
+    clipper->setAlphaThreshold(0.0f);
+
+    touchListener_ = stage::EventListenerTouchOneByOne::create();
+    touchListener_->onTouchBegan = [this](stage::Touch* touch, stage::Event* event) { return touchBegan(touch, event); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener_, this);
+    return true;
+}
+
+void TeachLayer::onEnter() {
+    // The previous main scene's clean-up removed the listener; each scene the overlay joins gets it back.
+    if (!touchListener_->isRegistered()) getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener_, this);
+    stage::Layer::onEnter();
+}
+
+void TeachLayer::beginTeach() { teaching = true; }
+
+void TeachLayer::endTeach() { teaching = false; }
+
+stage::Vec2 TeachLayer::getHintPosition(int index) const {
+    if (index < 0 || index >= kHintCount) return stage::Vec2::ZERO;
+    return hintPositions[static_cast<size_t>(index)];
+}
+
+void TeachLayer::teach() {
+    if (!teaching) return;
+    spotlight->setVisible(true);
+    spotlight->setPosition(getHintPosition(hintIndex));
+    ++hintIndex;
+}
+
+bool TeachLayer::touchBegan(stage::Touch* touch, stage::Event* event) {
+    // The stencil lives in the clipping node's space, which is this layer's (both at the origin).
+    stage::Vec2 point = convertToNodeSpace(touch->getLocation());
+    if (spotlight->getBoundingBox().containsPoint(point)) {
+        // The room gets the touch; it stays dimmed all over until the next hint.
+        spotlight->setVisible(false);
+    } else {
+        event->stopPropagation();
+    }
+    return false;
+}

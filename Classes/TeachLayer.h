@@ -1,0 +1,66 @@
+// TeachLayer: the first-run tutorial's spotlight over the main scene.
+//
+// The whole screen is dimmed (black, opacity 200) except one spot in the shape of the enlarged
+// "main_tanhao.png" frame over the next thing to tap. A touch inside the spot hides it and goes on to
+// the room below; any other touch is stopped here, so nothing behind the overlay hears it. teach()
+// moves the spot to the next of the hint positions (story button, a story cell, character button,
+// first character cell) and counts on; past the twentieth position the spot goes to (0, 0).
+//
+// One overlay for the whole run (the singleton owns it): each main scene that shows the tutorial adds
+// it as a child, beginTeach() switches it on, endTeach() off. Its touch listener is registered again
+// whenever it enters a scene, since the engine drops a node's listeners when its scene is cleaned up.
+// Not here: when the overlay shows and when teachStep is saved (the main scene decides).
+// Depends on: engine/scene (Layer, LayerColor, ClippingNode, Sprite), engine/input, Game.
+#pragma once
+
+#include <array>
+
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+#include "engine/input/EventListener.h"
+#include "engine/scene/Scene.h"
+
+namespace stage {
+class Sprite;
+class Touch;
+class Event;
+}  // namespace stage
+
+class TeachLayer : public stage::Layer {
+public:
+    static constexpr int kHintCount = 20;
+    static constexpr uint8_t kDimOpacity = 200;
+    static constexpr float kSpotScale = 3.0f;
+    static constexpr const char* kSpotFrame = "main_tanhao.png";
+
+    // The overlay, made and initialised on the first call.
+    static TeachLayer* getInstance();
+    // Tests only: drops the overlay; the next getInstance() makes a fresh one.
+    static void destroyInstance();
+
+    bool init() override;
+
+    // The tutorial runs in the current main scene / no longer does.
+    void beginTeach();
+    void endTeach();
+    // Shows the spot at the next hint position (only while the tutorial runs).
+    void teach();
+    // Lets a touch inside the spot through (hiding the spot) and stops every other; never claims.
+    bool touchBegan(stage::Touch* touch, stage::Event* event);
+
+    bool isTeaching() const { return teaching; }
+    int getHintIndex() const { return hintIndex; }
+    stage::Sprite* getSpotlight() const { return spotlight; }
+    // The spot position of a hint index; (0, 0) for an index outside the table.
+    stage::Vec2 getHintPosition(int index) const;
+
+    void onEnter() override;
+    std::string getDescription() const override { return "TeachLayer"; }
+
+private:
+    stage::Sprite* spotlight = nullptr;  // the clipping node's stencil (owned by it)
+    int hintIndex = 0;
+    std::array<stage::Vec2, kHintCount> hintPositions{};
+    bool teaching = false;
+    stage::RefPtr<stage::EventListenerTouchOneByOne> touchListener_;
+};

@@ -1,0 +1,312 @@
+// The commands of zigarden-sim on the headless host.
+#include "tools/sim/SimRunner.h"
+
+#include <vector>
+
+#include "engine/assets/FileUtils.h"
+#include "engine/audio/RecordingAudioEngine.h"
+#include "engine/base/Strings.h"
+#include "engine/host/Application.h"
+#include "engine/input/KeyCode.h"
+#include "engine/render/OffscreenTarget.h"
+#include "engine/render/TextRasterizer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "platform/headless/HeadlessHost.h"
+#include "platform/headless/NodeTree.h"
+
+namespace sim {
+
+namespace {
+
+constexpr stage::Size kSurface{1024.0f, 576.0f};
+constexpr const char* kSaveDataName = "savedata";
+
+// Each log line may hold several lines of text; each is printed on its own.
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (true) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+SimRunner::SimRunner(SimOptions options, std::FILE* out) : options_(std::move(options)), out_(out) {}
+
+SimRunner::~SimRunner() {
+    // The scenes go first (the host resets the engine), while the GL context their textures were
+    // uploaded to still exists; then the context.
+    if (host_) host_->setRenderer(nullptr);
+    if (options_.render) stage::shutdownSystemTextRasterizer();
+    host_.reset();
+    target_.reset();
+    delete app_;
+}
+
+bool SimRunner::start(std::string& error) {
+    host_ = std::make_unique<stage::HeadlessHost>(stage::HeadlessHostOptions{
+        .resourceRoot = options_.resourceRoot, .writablePath = options_.writablePath, .framePixels = kSurface});
+    if (options_.render) {
+        target_ = stage::OffscreenTarget::create(kSurface);
+        drainLog();
+        if (!target_) {
+            error = "--render needs an offscreen GLES2 context (EGL), and none could be made";
+            return false;
+        }
+        host_->setRenderer(&target_->getRenderer());
+        // Labels draw nothing without it; the game's labels are part of what a shot shows.
+        stage::installSystemTextRasterizer();
+    }
+
+    app_ = stage::createApplication();
+    if (!app_) {
+        error = "the game made no application object";
+        return false;
+    }
+    host_->setLifecycleCallbacks([this] { app_->applicationDidEnterBackground(); },
+                                 [this] { app_->applicationWillEnterForeground(); });
+    app_->initGLContextAttrs();
+    const bool launched = app_->applicationDidFinishLaunching();
+    drainLog();
+    if (!launched) {
+        error = "the game's launch callback failed";
+        return false;
+    }
+    std::fflush(out_);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Output and time
+// ---------------------------------------------------------------------------------------------------
+void SimRunner::print(const std::string& line) {
+    printed_.push_back(line);
+    std::fputs(line.c_str(), out_);
+    std::fputc('\n', out_);
+}
+
+void SimRunner::drainLog() {
+    for (const std::string& entry : host_->takeNewLogLines()) {
+        for (const std::string& line : splitLines(entry)) print("log: " + line);
+    }
+}
+
+void SimRunner::runFrames(int64_t frames) {
+    for (int64_t i = 0; i < frames && !ended_; ++i) {
+        const bool drawing = stage::Director::getInstance()->isAnimating();
+        host_->step(1);
+        if (drawing && target_) ++framesDrawn_;
+        drainLog();
+        if (stage::Director::getInstance()->isEndRequested()) {
+            ended_ = true;
+            print("ended");
+        }
+    }
+}
+
+void SimRunner::runFor(double seconds) { runFrames(stage::HeadlessHost::framesIn(seconds)); }
+
+// ---------------------------------------------------------------------------------------------------
+// Commands
+// ---------------------------------------------------------------------------------------------------
+int SimRunner::run(const Command& command) {
+    int status = kExitOk;
+    const double* n = command.numbers;
+    const auto x = [](double v) { return static_cast<float>(v); };
+    switch (command.kind) {
+        case CommandKind::Wait:
+            runFor(n[0]);
+            break;
+        case CommandKind::Tap:
+            host_->touchDown(x(n[0]), x(n[1]));
+            drainLog();
+            runFrames(1);
+            host_->touchUp(x(n[0]), x(n[1]));
+            break;
+        case CommandKind::Down:
+            host_->touchDown(x(n[0]), x(n[1]));
+            break;
+        case CommandKind::Move:
+            host_->touchMove(x(n[0]), x(n[1]));
+            break;
+        case CommandKind::Up:
+            host_->touchUp(x(n[0]), x(n[1]));
+            break;
+        case CommandKind::Drag: {
+            // As HeadlessHost::drag: one move per frame along the line, the last one reaching the end.
+            const stage::Vec2 from{x(n[0]), x(n[1])}, to{x(n[2]), x(n[3])};
+            const int64_t moves = std::max<int64_t>(1, stage::HeadlessHost::framesIn(n[4]));
+            host_->touchDown(from.x, from.y);
+            for (int64_t k = 1; k <= moves; ++k) {
+                drainLog();
+                runFrames(1);
+                const stage::Vec2 at =
+                    k == moves ? to : from.lerp(to, static_cast<float>(k) / static_cast<float>(moves));
+                host_->touchMove(at.x, at.y);
+            }
+            host_->touchUp(to.x, to.y);
+            break;
+        }
+        case CommandKind::KeyBack:
+            host_->keyPressed(stage::KeyCode::BACK);
+            host_->keyReleased(stage::KeyCode::BACK);
+            break;
+        case CommandKind::KeyMenu:
+            host_->keyPressed(stage::KeyCode::MENU);
+            host_->keyReleased(stage::KeyCode::MENU);
+            break;
+        case CommandKind::Background:
+            host_->enterBackground();
+            break;
+        case CommandKind::Foreground:
+            host_->enterForeground();
+            break;
+        case CommandKind::Scene:
+            printScene();
+            break;
+        case CommandKind::Find:
+            printFound(command.text);
+            break;
+        case CommandKind::TapNode:
+            status = tapNode(command.text);
+            break;
+        case CommandKind::Dump:
+            printDump();
+            break;
+        case CommandKind::Save:
+            printSave();
+            break;
+        case CommandKind::Sounds:
+            printSounds();
+            break;
+        case CommandKind::Expect:
+            status = expect(command.text);
+            break;
+        case CommandKind::Shot:
+            status = shot(command.text);
+            break;
+    }
+    drainLog();
+    std::fflush(out_);
+    return status;
+}
+
+void SimRunner::printScene() {
+    // The class of the first layer the player sees; a scene class of the game's own (Loading) names
+    // itself. A scene without a layer is "none".
+    stage::Node* root = stage::sceneRootForTools();
+    std::string name = "none";
+    if (root && root->getDescription() != "Scene") {
+        name = root->getDescription();
+    } else if (root) {
+        for (const auto& child : root->getChildren()) {
+            if (dynamic_cast<stage::Layer*>(child.get())) {
+                name = child->getDescription();
+                break;
+            }
+        }
+    }
+    print("scene: " + name);
+}
+
+void SimRunner::printFound(const std::string& name) {
+    std::vector<stage::Node*> nodes = stage::findVisibleNodesShowing(stage::sceneRootForTools(), name);
+    if (nodes.empty()) {
+        print("found: none");
+        return;
+    }
+    for (stage::Node* node : nodes) {
+        const stage::Vec2 centre = stage::worldCentreOf(node);
+        print(stage::formatString("found: %.1f %.1f", centre.x, centre.y));
+    }
+}
+
+int SimRunner::tapNode(const std::string& name) {
+    std::vector<stage::Node*> nodes = stage::findVisibleNodesShowing(stage::sceneRootForTools(), name);
+    if (nodes.empty()) {
+        print("tapnode failed: no visible node shows " + name);
+        return kExitFailed;
+    }
+    const stage::Vec2 centre = stage::worldCentreOf(nodes.front());
+    host_->touchDown(centre.x, centre.y);
+    drainLog();
+    runFrames(1);
+    host_->touchUp(centre.x, centre.y);
+    return kExitOk;
+}
+
+void SimRunner::printDump() {
+    const std::string tree = stage::dumpNodeTree(stage::sceneRootForTools());
+    if (tree.empty()) {
+        print("dump: none");
+        return;
+    }
+    for (const std::string& line : splitLines(tree)) {
+        if (!line.empty()) print(line);
+    }
+}
+
+void SimRunner::printSave() {
+    std::vector<uint8_t> bytes;
+    if (!stage::FileUtils::readFile(stage::FileUtils::getInstance().getWritablePath() + kSaveDataName, bytes)) {
+        print("save: none");
+        return;
+    }
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (uint8_t b : bytes) {
+        hex += kHex[b >> 4];
+        hex += kHex[b & 0xF];
+    }
+    print("save: " + hex);
+}
+
+void SimRunner::printSounds() {
+    const std::vector<stage::AudioCall>& calls = host_->audio()->calls();
+    for (size_t i = soundsFrom_; i < calls.size(); ++i) {
+        const stage::AudioCall& call = calls[i];
+        if (call.kind == stage::AudioCall::Kind::PlayEffect || call.kind == stage::AudioCall::Kind::PlayMusic) {
+            print("sound: " + call.name);
+        }
+    }
+    soundsFrom_ = calls.size();
+}
+
+int SimRunner::expect(const std::string& text) {
+    for (size_t i = expectFrom_; i < printed_.size(); ++i) {
+        if (printed_[i].find(text) != std::string::npos) {
+            expectFrom_ = i + 1;
+            return kExitOk;
+        }
+    }
+    print("expect failed: " + text);
+    return kExitFailed;
+}
+
+int SimRunner::shot(const std::string& file) {
+    // The frame on screen is the last one drawn; before the first frame, the scene as it stands.
+    if (framesDrawn_ == 0) {
+        target_->renderFrame();
+        framesDrawn_ = 1;
+    }
+    if (!target_->writePNG(file)) {
+        drainLog();
+        print("shot failed: cannot write " + file);
+        return kExitFailed;
+    }
+    print("shot: " + file);
+    return kExitOk;
+}
+
+}  // namespace sim

@@ -1,0 +1,86 @@
+// SimRunner: the real game on the headless host, driven one command at a time.
+//
+// start() builds the headless engine (virtual 1/60 s clock, recorded audio, captured log), with
+// --render an offscreen GLES2 target that draws every frame and the system text rasteriser, then
+// creates the game's application object and runs its launch callback, exactly as a device would.
+// The background and foreground commands call the application's lifecycle callbacks.
+//
+// Everything the game logs is printed as "log: LINE", in order with the commands' own output; every
+// printed line is kept, so expect can search them. When the game asks to end (Director::end(), the
+// exit dialog's confirm), "ended" is printed once and no frame runs after it; the remaining commands
+// still run against the last state (expect, scene, dump, save, shot...).
+// Not here: reading the script (SimScript) or the command line (main.cpp).
+// Depends on: platform/headless, engine (scene, assets, audio, render, host), the game's
+// createApplication().
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/sim/SimScript.h"
+
+namespace stage {
+class Application;
+class HeadlessHost;
+class OffscreenTarget;
+}  // namespace stage
+
+namespace sim {
+
+// Process exit statuses.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;     // an expect or tapnode (or a shot that could not be written) failed
+inline constexpr int kExitBadScript = 2;  // a bad script or bad arguments (or --render without a GL context)
+
+struct SimOptions {
+    std::string resourceRoot;  // the generated Resources folder
+    std::string writablePath;  // the game's writable directory (must exist)
+    bool render = false;       // draw every frame offscreen; needed by shot
+};
+
+class SimRunner {
+public:
+    SimRunner(SimOptions options, std::FILE* out);
+    ~SimRunner();
+    SimRunner(const SimRunner&) = delete;
+    SimRunner& operator=(const SimRunner&) = delete;
+
+    // Starts the engine and launches the game. false with `error` when it cannot start.
+    bool start(std::string& error);
+    // Runs one command: kExitOk to go on, kExitFailed when it failed (a line says which).
+    int run(const Command& command);
+
+    // Every line printed so far, in order.
+    const std::vector<std::string>& printedLines() const { return printed_; }
+
+private:
+    void print(const std::string& line);
+    void drainLog();
+    void runFrames(int64_t frames);
+    void runFor(double seconds);
+
+    void printScene();
+    void printFound(const std::string& name);
+    int tapNode(const std::string& name);
+    void printDump();
+    void printSave();
+    void printSounds();
+    int expect(const std::string& text);
+    int shot(const std::string& file);
+
+    SimOptions options_;
+    std::FILE* out_;
+    std::unique_ptr<stage::OffscreenTarget> target_;
+    std::unique_ptr<stage::HeadlessHost> host_;
+    stage::Application* app_ = nullptr;
+    std::vector<std::string> printed_;
+    size_t expectFrom_ = 0;   // expect searches printed_ from here
+    size_t soundsFrom_ = 0;   // recorded audio calls already listed by sounds
+    int64_t framesDrawn_ = 0;
+    bool ended_ = false;
+};
+
+}  // namespace sim

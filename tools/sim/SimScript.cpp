@@ -1,0 +1,162 @@
+// The command reader of zigarden-sim.
+#include "tools/sim/SimScript.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace sim {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+// The line up to its comment, without the blanks around it.
+std::string_view stripComment(std::string_view line) {
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '#' && (i == 0 || isBlank(line[i - 1]))) {
+            line = line.substr(0, i);
+            break;
+        }
+    }
+    size_t begin = 0;
+    while (begin < line.size() && isBlank(line[begin])) ++begin;
+    size_t end = line.size();
+    while (end > begin && isBlank(line[end - 1])) --end;
+    return line.substr(begin, end - begin);
+}
+
+// Splits off the first word; `rest` is what follows it, without leading blanks.
+std::string_view firstWord(std::string_view text, std::string_view& rest) {
+    size_t end = 0;
+    while (end < text.size() && !isBlank(text[end])) ++end;
+    size_t next = end;
+    while (next < text.size() && isBlank(text[next])) ++next;
+    rest = text.substr(next);
+    return text.substr(0, end);
+}
+
+std::vector<std::string_view> words(std::string_view text) {
+    std::vector<std::string_view> out;
+    while (!text.empty()) {
+        std::string_view rest;
+        out.push_back(firstWord(text, rest));
+        text = rest;
+    }
+    return out;
+}
+
+bool readNumber(std::string_view word, double& value) {
+    std::string copy(word);
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(copy.c_str(), &end);
+    return !copy.empty() && end == copy.c_str() + copy.size() && errno == 0 && std::isfinite(value);
+}
+
+}  // namespace
+
+std::optional<Command> parseCommandLine(std::string_view rawLine, int lineNumber, std::string& error) {
+    error.clear();
+    std::string_view line = stripComment(rawLine);
+    if (line.empty()) return std::nullopt;
+
+    std::string_view rest;
+    const std::string name(firstWord(line, rest));
+    Command command;
+    command.line = lineNumber;
+    auto fail = [&](const std::string& why) -> std::optional<Command> {
+        error = why;
+        return std::nullopt;
+    };
+
+    // Commands whose argument is the rest of the line.
+    struct TextCommand {
+        const char* name;
+        CommandKind kind;
+        const char* argument;
+    };
+    static const TextCommand kTextCommands[] = {
+        {"find", CommandKind::Find, "NAME"},
+        {"tapnode", CommandKind::TapNode, "NAME"},
+        {"expect", CommandKind::Expect, "TEXT"},
+        {"shot", CommandKind::Shot, "FILE"},
+    };
+    for (const TextCommand& t : kTextCommands) {
+        if (name != t.name) continue;
+        if (rest.empty()) return fail(name + " needs a " + t.argument);
+        command.kind = t.kind;
+        command.text = std::string(rest);
+        return command;
+    }
+
+    // Commands of fixed words.
+    std::vector<std::string_view> args = words(rest);
+    struct PlainCommand {
+        const char* name;
+        CommandKind kind;
+    };
+    static const PlainCommand kPlainCommands[] = {
+        {"background", CommandKind::Background}, {"foreground", CommandKind::Foreground},
+        {"scene", CommandKind::Scene},           {"dump", CommandKind::Dump},
+        {"save", CommandKind::Save},             {"sounds", CommandKind::Sounds},
+    };
+    for (const PlainCommand& p : kPlainCommands) {
+        if (name != p.name) continue;
+        if (!args.empty()) return fail(name + " takes no arguments");
+        command.kind = p.kind;
+        return command;
+    }
+
+    if (name == "key") {
+        if (args.size() == 1 && args[0] == "back") {
+            command.kind = CommandKind::KeyBack;
+            return command;
+        }
+        if (args.size() == 1 && args[0] == "menu") {
+            command.kind = CommandKind::KeyMenu;
+            return command;
+        }
+        return fail("key needs back or menu");
+    }
+
+    // Commands of numbers.
+    struct NumberCommand {
+        const char* name;
+        CommandKind kind;
+        size_t required;
+        size_t optional;
+        const char* usage;
+    };
+    static const NumberCommand kNumberCommands[] = {
+        {"wait", CommandKind::Wait, 1, 0, "wait S"},
+        {"tap", CommandKind::Tap, 2, 0, "tap X Y"},
+        {"down", CommandKind::Down, 2, 0, "down X Y"},
+        {"move", CommandKind::Move, 2, 0, "move X Y"},
+        {"up", CommandKind::Up, 2, 0, "up X Y"},
+        {"drag", CommandKind::Drag, 4, 1, "drag X1 Y1 X2 Y2 [S]"},
+    };
+    for (const NumberCommand& n : kNumberCommands) {
+        if (name != n.name) continue;
+        if (args.size() < n.required || args.size() > n.required + n.optional) {
+            return fail(std::string("usage: ") + n.usage);
+        }
+        command.kind = n.kind;
+        if (n.kind == CommandKind::Drag) command.numbers[4] = kDefaultDragSeconds;
+        for (size_t i = 0; i < args.size(); ++i) {
+            if (!readNumber(args[i], command.numbers[i])) {
+                return fail("'" + std::string(args[i]) + "' is not a number (" + n.usage + ")");
+            }
+        }
+        const double seconds = n.kind == CommandKind::Wait ? command.numbers[0]
+                               : n.kind == CommandKind::Drag ? command.numbers[4]
+                                                             : 0.0;
+        if (seconds < 0.0) return fail(std::string("a time cannot be negative (") + n.usage + ")");
+        return command;
+    }
+
+    return fail("unknown command '" + name + "'");
+}
+
+}  // namespace sim
