@@ -1,0 +1,7 @@
+#include "engine/ui/TableViewCell.h"
+
+namespace stage {
+
+RefPtr<TableViewCell> TableViewCell::create() { return createWithInit<TableViewCell>(); }
+
+}  // namespace stage
