@@ -291,6 +291,21 @@ TEST(Recipes, FaultsNameTheFileAndLine) {
     EXPECT_NE(sound.find("s.snd:1: dir=sound/nowhere is not one of the resource search paths"), std::string::npos) << sound;
 }
 
+TEST(Pictures, CharactersAreDrawnInTheKaiFontOrNotAtAll) {
+    PictureBook book;
+    addPictureRecipes(book, groupBlocks(readRecipeLines("picture a.png size=64x64\n  char text=字 x=32 y=32 size=48\nend\n"
+                                                        "picture b.png size=64x64\n  char text=\"字\U0001F600\" x=32 y=32 size=48\nend\n",
+                                                        "p.pic"),
+                                        {"picture", "part"}));
+    Image a = drawPicture(book, book.pictures[0], 0);
+    int inked = 0;
+    for (uint32_t px : a.pixels) inked += (px >> 24) != 0;
+    EXPECT_GT(inked, 100) << "the character is drawn";
+    EXPECT_EQ(a.alphaAt(0, 0), 0) << "transparent outside it";
+    std::string message = errorOf([&] { drawPicture(book, book.pictures[1], 0); });
+    EXPECT_NE(message.find("is not all in AR PL UKai CN"), std::string::npos) << message;
+}
+
 // --- A whole run -------------------------------------------------------------------------------
 
 namespace {

@@ -330,6 +330,24 @@ private:
         cairo_restore(cr_);
     }
 
+    // Pango quietly takes a glyph from another font when the chosen one lacks it; for the characters
+    // the game teaches that would be a wrong hand, so every run of the text must come from `family`.
+    static void requireFamily(PangoLayout* layout, const char* family, const std::string& text, const Shape& s) {
+        PangoLayoutIter* iter = pango_layout_get_iter(layout);
+        do {
+            PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
+            if (!run) continue;
+            PangoFontDescription* desc = pango_font_describe(run->item->analysis.font);
+            std::string got = pango_font_description_get_family(desc) ? pango_font_description_get_family(desc) : "";
+            pango_font_description_free(desc);
+            if (got != family) {
+                pango_layout_iter_free(iter);
+                s.where.fail("\"" + text + "\" is not all in " + family + " (part of it comes from " + got + ")");
+            }
+        } while (pango_layout_iter_next_run(iter));
+        pango_layout_iter_free(iter);
+    }
+
     void drawText(const Shape& s, double alpha) {
         ThreadText& tt = threadText();
         pango_cairo_update_context(cr_, tt.context);
@@ -344,6 +362,7 @@ private:
         pango_layout_set_font_description(layout, desc);
         pango_font_description_free(desc);
         pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+        if (font == "kai") requireFamily(layout, kKaiFamily, text, s);
 
         // Centre the ink of the text on (x, y): glyphs sit where the eye expects them.
         PangoRectangle ink, logical;
