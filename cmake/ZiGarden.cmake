@@ -32,11 +32,27 @@ function(stage_module name)
   set_property(GLOBAL APPEND PROPERTY STAGE_MODULES stage_${name})
 endfunction()
 
+# Every test executable starts with the build's paths in its environment (ZG_RESOURCES: the generated
+# resources, ZG_SOURCE: the source tree) and the silent audio driver, unless the caller set them already.
+# (ctest's ENVIRONMENT property cannot carry more than one variable through test discovery.)
+file(WRITE ${PROJECT_BINARY_DIR}/TestEnvironment.cpp.in [=[
+#include <cstdlib>
+namespace {
+const int testEnvironment = [] {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("ZG_RESOURCES", "@PROJECT_BINARY_DIR@/Resources", 0);
+    setenv("ZG_SOURCE", "@PROJECT_SOURCE_DIR@", 0);
+    return 0;
+}();
+}  // namespace
+]=])
+configure_file(${PROJECT_BINARY_DIR}/TestEnvironment.cpp.in ${PROJECT_BINARY_DIR}/TestEnvironment.cpp @ONLY)
+
 # zg_test(NAME SOURCES src... LIBS lib... LABEL label)
 # A GoogleTest executable whose cases are registered with ctest under the label.
 function(zg_test name)
   cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  add_executable(${name} ${T_SOURCES} ${PROJECT_BINARY_DIR}/TestEnvironment.cpp)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   zg_warnings(${name})
@@ -44,5 +60,5 @@ function(zg_test name)
     TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "SDL_AUDIODRIVER=dummy;ZG_RESOURCES=${PROJECT_BINARY_DIR}/Resources;ZG_SOURCE=${PROJECT_SOURCE_DIR}")
+    PROPERTIES LABELS ${T_LABEL})
 endfunction()

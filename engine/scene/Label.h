@@ -90,8 +90,8 @@ public:
     const LabelStyle& getStyle() const { return style_; }
 
     // The size after bringing the picture up to date (see the NOTE above).
-    Size getContentSize() const;
-    Rect getBoundingBox() const;
+    Size getContentSize() const override;
+    Rect getBoundingBox() const override;
     // The rasterised picture, rebuilt first when out of date; null without a rasteriser.
     Texture2D* getTexture() const;
 

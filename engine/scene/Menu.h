@@ -53,10 +53,10 @@ public:
     bool init() override;
     bool initWithArray(std::vector<RefPtr<MenuItem>> items);
 
-    void addChild(RefPtr<Node> child);
-    void addChild(RefPtr<Node> child, int localZOrder);
-    void addChild(RefPtr<Node> child, int localZOrder, int tag);
-    void addChild(RefPtr<Node> child, int localZOrder, const std::string& name);
+    void addChild(RefPtr<Node> child) override;
+    void addChild(RefPtr<Node> child, int localZOrder) override;
+    void addChild(RefPtr<Node> child, int localZOrder, int tag) override;
+    void addChild(RefPtr<Node> child, int localZOrder, const std::string& name) override;
 
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isEnabled() const { return enabled_; }

@@ -31,10 +31,10 @@ public:
 
     Texture2D* getTexture() const { return texture_.get(); }
 
-    void addChild(RefPtr<Node> child);
-    void addChild(RefPtr<Node> child, int localZOrder);
-    void addChild(RefPtr<Node> child, int localZOrder, int tag);
-    void addChild(RefPtr<Node> child, int localZOrder, const std::string& name);
+    void addChild(RefPtr<Node> child) override;
+    void addChild(RefPtr<Node> child, int localZOrder) override;
+    void addChild(RefPtr<Node> child, int localZOrder, int tag) override;
+    void addChild(RefPtr<Node> child, int localZOrder, const std::string& name) override;
 
     std::string getDescription() const override { return "SpriteBatchNode"; }
     std::string getResourceName() const override { return resourceName_; }
