@@ -51,6 +51,32 @@ void main() {
 }
 )";
 
+// The common case, a batch whose quads are all untinted and opaque (colour 255, 255, 255, 255): no
+// colour to pass or multiply, which spares the rasteriser a varying per pixel.
+const char* const kWhiteVertexShader = R"(
+attribute vec2 a_position;
+attribute vec2 a_texCoord;
+uniform vec4 u_projection;
+varying mediump vec2 v_texCoord;
+void main() {
+    gl_Position = vec4(a_position * u_projection.xy + u_projection.zw, 0.0, 1.0);
+    v_texCoord = a_texCoord;
+}
+)";
+
+const char* const kWhiteFragmentShader = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+varying mediump vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord);
+}
+)";
+
 const char* const kAlphaTestFragmentShader = R"(
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
@@ -86,8 +112,8 @@ GLuint compileShader(GLenum type, const char* source) {
     return shader;
 }
 
-GLuint linkProgram(const char* fragmentSource) {
-    GLuint vs = compileShader(GL_VERTEX_SHADER, kVertexShader);
+GLuint linkProgram(const char* fragmentSource, const char* vertexSource = kVertexShader) {
+    GLuint vs = compileShader(GL_VERTEX_SHADER, vertexSource);
     GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragmentSource);
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
@@ -167,8 +193,10 @@ bool GLES2Renderer::initialize() {
     deletions_ = std::make_shared<DeletionQueue>();
     programPlain_ = linkProgram(kFragmentShader);
     programAlphaTest_ = linkProgram(kAlphaTestFragmentShader);
-    if (!programPlain_ || !programAlphaTest_) return false;
+    programWhite_ = linkProgram(kWhiteFragmentShader, kWhiteVertexShader);
+    if (!programPlain_ || !programAlphaTest_ || !programWhite_) return false;
     plainProjection_ = glGetUniformLocation(programPlain_, "u_projection");
+    whiteProjection_ = glGetUniformLocation(programWhite_, "u_projection");
     alphaProjection_ = glGetUniformLocation(programAlphaTest_, "u_projection");
     alphaThreshold_ = glGetUniformLocation(programAlphaTest_, "u_alphaThreshold");
 
@@ -212,6 +240,7 @@ GLES2Renderer::~GLES2Renderer() {
     if (deletions_) deleteQueuedTextures();
     if (programPlain_) glDeleteProgram(programPlain_);
     if (programAlphaTest_) glDeleteProgram(programAlphaTest_);
+    if (programWhite_) glDeleteProgram(programWhite_);
     if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
     if (indexBuffer_) glDeleteBuffers(1, &indexBuffer_);
     if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
@@ -259,8 +288,11 @@ void GLES2Renderer::beginFrame(Size surfacePixels, Size designSize) {
     glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
     glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
     glActiveTexture(GL_TEXTURE0);
+    colorArrayEnabled_ = true;
     glUseProgram(programAlphaTest_);
     glUniform4fv(alphaProjection_, 1, projection_);
+    glUseProgram(programWhite_);
+    glUniform4fv(whiteProjection_, 1, projection_);
     glUseProgram(programPlain_);
     glUniform4fv(plainProjection_, 1, projection_);
 }
@@ -329,10 +361,16 @@ void GLES2Renderer::drawQuads(const Texture2D* texture, const Quad* quads, size_
     while (count > 0) {
         if (!batch_.empty() && (name != batchTexture_ || !(blend == batchBlend_) || batch_.size() >= kMaxQuadsPerDrawCall))
             flush();
+        if (batch_.empty()) batchAllWhite_ = true;
         batchTexture_ = name;
         batchBlend_ = blend;
         size_t room = kMaxQuadsPerDrawCall - batch_.size();
         size_t taken = count < room ? count : room;
+        for (size_t i = 0; i < taken && batchAllWhite_; ++i) {
+            const Quad& q = quads[i];
+            batchAllWhite_ = q.bl.color == Color4B::WHITE && q.br.color == Color4B::WHITE && q.tl.color == Color4B::WHITE &&
+                             q.tr.color == Color4B::WHITE;
+        }
         batch_.insert(batch_.end(), quads, quads + taken);
         quads += taken;
         count -= taken;
@@ -343,11 +381,17 @@ void GLES2Renderer::flush() {
     if (batch_.empty()) return;
     const ClipLevel* top = clips_.empty() ? nullptr : &clips_.back();
     bool alphaTest = top && top->marking && !top->ignored && top->alphaThreshold < 1.0f;
+    bool white = !alphaTest && batchAllWhite_;
     if (alphaTest) {
         glUseProgram(programAlphaTest_);
         glUniform1f(alphaThreshold_, top->alphaThreshold);
     } else {
-        glUseProgram(programPlain_);
+        glUseProgram(white ? programWhite_ : programPlain_);
+    }
+    if (white == colorArrayEnabled_) {
+        colorArrayEnabled_ = !white;
+        if (white) glDisableVertexAttribArray(kColor);
+        else glEnableVertexAttribArray(kColor);
     }
     glBindTexture(GL_TEXTURE_2D, batchTexture_);
     glBlendFunc(batchBlend_.src, batchBlend_.dst);

@@ -8,6 +8,8 @@
 //
 // Colours are premultiplied end to end: textures hold premultiplied pixels, vertex colours are
 // premultiplied, the fragment is texture * colour, and the default blend is (ONE, ONE_MINUS_SRC_ALPHA).
+// A batch whose vertex colours are all opaque white (most sprites) is drawn with shaders that leave
+// the colour out, which is the same picture for less work per pixel.
 //
 // Clipping uses one stencil bit per nesting level (8 levels with an 8-bit stencil). Marking a level
 // clears its bit and sets it where the stencil nodes draw (with colour writes off; below an alpha
@@ -88,7 +90,9 @@ private:
 
     unsigned programPlain_ = 0;
     unsigned programAlphaTest_ = 0;
-    int plainProjection_ = -1, alphaProjection_ = -1, alphaThreshold_ = -1;
+    unsigned programWhite_ = 0;  // for batches of untinted, opaque quads
+    int plainProjection_ = -1, alphaProjection_ = -1, whiteProjection_ = -1, alphaThreshold_ = -1;
+    bool colorArrayEnabled_ = true;
     unsigned vertexBuffer_ = 0;
     unsigned indexBuffer_ = 0;
     unsigned whiteTexture_ = 0;
@@ -99,6 +103,7 @@ private:
     std::vector<Quad> batch_;
     unsigned batchTexture_ = 0;
     BlendFunc batchBlend_;
+    bool batchAllWhite_ = true;  // every vertex colour of the batch is opaque white
 
     float projection_[4] = {2.0f / 1024.0f, 2.0f / 576.0f, -1.0f, -1.0f};
     Size surface_{1024.0f, 576.0f};
