@@ -308,3 +308,27 @@ TEST_F(RenderTest, DirectorFramesWithoutExplicitFramingAreClearedEachFrame) {
     EXPECT_EQ(target->getRenderer().getFrameStats().drawCalls, 1u);
     director->setRenderer(nullptr);
 }
+
+// Untinted batches take a shader without colour; a batch with any tinted quad, and every batch
+// after an untinted one, must still show its colours.
+TEST_F(RenderTest, TintedAndUntintedQuadsMixWithinAndAcrossBatches) {
+    RefPtr<Texture2D> white = solidTexture(4, 4, Color4B::WHITE, "white");
+    RefPtr<Texture2D> other = solidTexture(4, 4, Color4B::WHITE, "other");
+    addDrawNode(scene, [&](Renderer& r) {
+        Quad plain = rectQuad({0, 0, 100, 100});
+        Quad red = rectQuad({100, 0, 100, 100}, Color4B{255, 0, 0, 255});
+        Quad plain2 = rectQuad({200, 0, 100, 100});
+        Quad halfGreen = rectQuad({300, 0, 100, 100}, Color4B{0, 128, 0, 128});
+        r.drawQuads(white, &plain, 1, kBlendPremultiplied);
+        r.drawQuads(white, &red, 1, kBlendPremultiplied);       // same batch as `plain`
+        r.drawQuads(other, &plain2, 1, kBlendPremultiplied);    // an untinted batch
+        r.drawQuads(white, &halfGreen, 1, kBlendPremultiplied); // a tinted one after it
+    });
+    EXPECT_TRUE(colorNear(frameAt(50, 50), Color4B::WHITE));
+    EXPECT_TRUE(colorNear(target->readPixel(150, 50), Color4B{255, 0, 0, 255}));
+    EXPECT_TRUE(colorNear(target->readPixel(250, 50), Color4B::WHITE));
+    EXPECT_TRUE(colorNear(target->readPixel(350, 50), Color4B{0, 128, 0, 255}));
+    EXPECT_EQ(target->getRenderer().getFrameStats().drawCalls, 3u);
+    // The next frame starts with the colour attribute in whatever state the last batch left.
+    EXPECT_TRUE(colorNear(frameAt(150, 50), Color4B{255, 0, 0, 255}));
+}
