@@ -12,6 +12,10 @@
 // Then, for each method, the largest N whose median frame time still fits 1/60 s.
 //
 // Usage: render_bench [--frames F] [--sizes 100,1000,5000] [--no-search] [--only METHOD]
+//        render_bench --game-scenes [--shots DIR]
+//   The second form (built when the game library exists) runs the real game headless on the
+//   generated resources, asks the loading scene for every scene type in turn, and prints the most
+//   draw calls any frame of each scene took (goal: fewer than 20), optionally with a screenshot.
 // Mesa's llvmpipe uses LP_NUM_THREADS rasteriser threads (default: one per core); run it again with
 // LP_NUM_THREADS=2 for a small machine's figures. No display is needed (EGL surfaceless; SDL's
 // offscreen video driver).
@@ -37,6 +41,16 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+
+#ifdef ZG_HAVE_GAME
+#include <filesystem>
+
+#include "Classes/Game.h"
+#include "Classes/SceneType.h"
+#include "engine/host/Application.h"
+#include "platform/headless/HeadlessHost.h"
+#include "platform/headless/NodeTree.h"
+#endif
 
 using namespace stage;
 using Clock = std::chrono::steady_clock;
@@ -417,18 +431,79 @@ int spritesWithin(Method& m, double budgetMs, int frames) {
     return lo;
 }
 
+#ifdef ZG_HAVE_GAME
+// ---------------------------------------------------------------------------------------------------
+// Draw calls of the game's scenes
+// ---------------------------------------------------------------------------------------------------
+std::string runningSceneName() {
+    Node* root = sceneRootForTools();
+    if (!root) return "none";
+    if (root->getDescription() != "Scene") return root->getDescription();
+    for (const auto& child : root->getChildren())
+        if (dynamic_cast<Layer*>(child.get())) return child->getDescription();
+    return "none";
+}
+
+int gameScenes(const std::string& shotDir) {
+    auto target = OffscreenTarget::create(Size{kWidth, kHeight});
+    if (!target) return 1;
+    std::string writable = (std::filesystem::temp_directory_path() / "zg_render_bench_writable").string();
+    std::filesystem::create_directories(writable);
+    HeadlessHostOptions options;
+    options.resourceRoot = ZG_RESOURCES_DIR;
+    options.writablePath = writable;
+    HeadlessHost host(options);
+    host.setRenderer(&target->getRenderer());
+    Application* app = createApplication();
+    app->initGLContextAttrs();
+    if (!app->applicationDidFinishLaunching()) return 1;
+    host.advance(4.0);
+
+    std::printf("%-5s %-18s %-14s %10s %10s\n", "type", "scene type", "scene", "max draws", "max quads");
+    unsigned worst = 0;
+    for (int type = SCENE_KAICHANG; type <= SCENE_APPLE3; ++type) {
+        Game::getInstance()->loadingScene(SceneType(type));
+        // Through the loading scene (its waits and loads), then two seconds of the scene itself.
+        std::string name = "Loading";
+        for (int i = 0; i < 60 * 15 && (name == "Loading" || name == "none"); ++i) {
+            host.step(1);
+            name = runningSceneName();
+        }
+        if (name == "Loading" || name == "none") {
+            std::printf("%-5d %-18s %-14s %10s %10s\n", type, getSceneTypeInfo(type).name, "(not reached)", "-", "-");
+            continue;
+        }
+        unsigned draws = 0, quads = 0;
+        for (int i = 0; i < 120; ++i) {
+            host.step(1);
+            draws = std::max(draws, target->getRenderer().getFrameStats().drawCalls);
+            quads = std::max(quads, target->getRenderer().getFrameStats().quads);
+        }
+        worst = std::max(worst, draws);
+        std::printf("%-5d %-18s %-14s %10u %10u\n", type, getSceneTypeInfo(type).name, name.c_str(), draws, quads);
+        if (!shotDir.empty()) target->writePNG(shotDir + "/scene" + std::to_string(type) + ".png");
+    }
+    std::printf("most draw calls in one frame of any scene: %u (goal: fewer than 20)\n", worst);
+    return 0;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int frames = 60;
     bool search = true;
     std::string only;
+    bool scenes = false;
+    std::string shotDir;
     std::vector<int> sizes = {100, 1000, 5000};
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--frames" && i + 1 < argc) frames = std::max(5, std::atoi(argv[++i]));
         else if (a == "--no-search") search = false;
         else if (a == "--only" && i + 1 < argc) only = argv[++i];
+        else if (a == "--game-scenes") scenes = true;
+        else if (a == "--shots" && i + 1 < argc) shotDir = argv[++i];
         else if (a == "--sizes" && i + 1 < argc) {
             sizes.clear();
             for (const char* p = argv[++i]; *p;) {
@@ -445,6 +520,14 @@ int main(int argc, char** argv) {
     setenv("EGL_PLATFORM", "surfaceless", 0);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     SDL_SetMainReady();
+    if (scenes) {
+#ifdef ZG_HAVE_GAME
+        return gameScenes(shotDir);
+#else
+        std::fprintf(stderr, "render_bench: built without the game; --game-scenes is not available\n");
+        return 2;
+#endif
+    }
     const char* threads = std::getenv("LP_NUM_THREADS");
     std::printf("render_bench: %dx%d, %dx%d alpha-blended sprites, moving and rotating; %d frames per figure; LP_NUM_THREADS=%s\n",
                 kWidth, kHeight, kSprite, kSprite, frames, threads ? threads : "(default)");
