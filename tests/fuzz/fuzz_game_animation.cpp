@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +32,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char pattern[] = "/tmp/fuzz_game_animation.XXXXXX";
     if (!mkdtemp(pattern)) std::abort();
     resourceDir = pattern;
+    std::atexit([] { std::filesystem::remove_all(resourceDir); });
     stage::FileUtils::getInstance().setResourceRoot(resourceDir);
     // Frames a0.png .. a3.png exist; the seeds and the dictionary use the prefix "a".
     stage::RefPtr<stage::Texture2D> texture = stage::Texture2D::createWithImage(
@@ -42,7 +45,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!stage::FileUtils::writeDataAtomically(resourceDir + "/anim.xml", data, size)) std::abort();
+    {
+        // A plain write: the atomic one flushes to the disk, which would make each input slow.
+        std::ofstream file(resourceDir + "/anim.xml", std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        if (!file) std::abort();
+    }
     KdAnimation* registry = KdAnimation::getInstance();
     registry->addAnimationData("anim.xml");
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -22,12 +24,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char pattern[] = "/tmp/fuzz_game_soundxml.XXXXXX";
     if (!mkdtemp(pattern)) std::abort();
     resourceDir = pattern;
+    std::atexit([] { std::filesystem::remove_all(resourceDir); });
     stage::FileUtils::getInstance().setResourceRoot(resourceDir);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!stage::FileUtils::writeDataAtomically(resourceDir + "/sound.xml", data, size)) std::abort();
+    {
+        // A plain write: the atomic one flushes to the disk, which would make each input slow.
+        std::ofstream file(resourceDir + "/sound.xml", std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        if (!file) std::abort();
+    }
     KdSound::destroyInstance();
     KdSound* sounds = KdSound::getInstance();
     for (int value : {0, 1, 8, 71, 77, 98, 99}) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -20,12 +22,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char pattern[] = "/tmp/fuzz_game_textxml.XXXXXX";
     if (!mkdtemp(pattern)) std::abort();
     resourceDir = pattern;
+    std::atexit([] { std::filesystem::remove_all(resourceDir); });
     stage::FileUtils::getInstance().setResourceRoot(resourceDir);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!stage::FileUtils::writeDataAtomically(resourceDir + "/text.xml", data, size)) std::abort();
+    {
+        // A plain write: the atomic one flushes to the disk, which would make each input slow.
+        std::ofstream file(resourceDir + "/text.xml", std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        if (!file) std::abort();
+    }
     KdText::destroyInstance();
     KdText* texts = KdText::getInstance();
     (void)texts->getText(ERRORTEXT);

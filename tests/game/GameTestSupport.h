@@ -24,6 +24,7 @@
 #include "Classes/KdAnimation.h"
 #include "Classes/KdSound.h"
 #include "Classes/KdText.h"
+#include "Classes/Loading.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "platform/headless/HeadlessHost.h"
 
@@ -32,6 +33,7 @@ namespace gametest {
 namespace fs = std::filesystem;
 
 inline void resetGameSingletons() {
+    Loading::destroyInstance();
     Game::destroyInstance();
     KdSound::destroyInstance();
     KdAnimation::destroyInstance();
