@@ -5,7 +5,9 @@
 
 #include "Classes/Check.h"
 #include "Classes/GameXml.h"
+#include "Classes/KaiChang.h"
 #include "Classes/KdAnimation.h"
+#include "Classes/MainScene.h"
 #include "engine/actions/Actions.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/SpriteFrameCache.h"
@@ -48,6 +50,8 @@ struct SceneRecipe {
 // without a row builds the empty scene S.
 const std::vector<SceneRecipe>& sceneRecipes() {
     static const std::vector<SceneRecipe> recipes = {
+        {SCENE_KAICHANG, SCENE_KAICHANG, &withLayer<KaiChang>},
+        {SCENE_MAIN, SCENE_MAIN, &withLayer<MainScene>},
     };
     return recipes;
 }
@@ -190,6 +194,7 @@ int Loading::readSceneResourceList(const std::string& text, ResourceNames& names
     const TiXmlElement* root = parseGameXml(text, document);
     if (!root) return 0;
     const TiXmlElement* list = root->FirstChildElement();
+    if (!list) return 0;
     int listed = 0;
     if (!xmlIntAttribute(list, "resourceCount", listed) || listed < 0) listed = 0;
     const int capacity = static_cast<int>(names.size());
