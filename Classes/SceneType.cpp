@@ -50,8 +50,3 @@ const SceneTypeInfo& getSceneTypeInfo(int value) {
     if (value < 0 || value >= kSceneTableSize) return kNoScene;
     return kSceneTable[value];
 }
-
-int getScenePageNumber(int value) {
-    if (value < SCENE_PAGE1_A || value > SCENE_PAGE5) return 0;
-    return (value - SCENE_PAGE1_A) / 2 + 1;
-}

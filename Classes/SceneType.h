@@ -58,6 +58,3 @@ inline constexpr const char* kNoSceneXML = "xxx.xml";
 
 // The row for any value, including 7, 11, negative values and values past 33 (empty scene, "xxx.xml").
 const SceneTypeInfo& getSceneTypeInfo(int value);
-
-// The character page (1 to 5) a value from 15 to 24 shows, 0 for any other value.
-int getScenePageNumber(int value);
