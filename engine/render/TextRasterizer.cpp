@@ -185,6 +185,8 @@ void shutdownSystemTextRasterizer() {
     for (auto& [name, m] : s.bySystemName)
         if (m.charset) FcCharSetDestroy(m.charset);
     s.bySystemName.clear();
+    if (s.fontconfigStarted) FcFini();  // frees fontconfig's configuration and caches
+    s.fontconfigStarted = false;
     if (s.ttfStarted) TTF_Quit();
     s.ttfStarted = false;
 }
