@@ -165,7 +165,7 @@ public:
         : name_(name), rendererId_(rendererId), queue_(std::move(queue)) {}
     ~TextureState() override {
         // The renderer (and with it its context) may be gone: then the name went with the context.
-        if (auto queue = queue_.lock()) {
+        if (auto queue = queue_.lock(); queue && name_ != 0) {
             std::lock_guard lock(queue->mutex);
             queue->names.push_back(name_);
         }
@@ -316,15 +316,19 @@ unsigned GLES2Renderer::getTextureName(const Texture2D* texture) {
     auto* state = dynamic_cast<TextureState*>(texture->getBackendObject());
     if (state && state->rendererId() == id_) return state->name();
 
-    // Not uploaded yet, or uploaded into another renderer's context: upload here.
+    // Not uploaded yet, or uploaded into another renderer's context: upload here. A texture that cannot
+    // be uploaded gets a state with no name, so it is logged once and then skipped quietly.
+    auto* mutableTexture = const_cast<Texture2D*>(texture);
     int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
     if (!texture->hasPixels() || size_t(w) * size_t(h) * 4 != texture->getPixels().size()) {
         log("GLES2Renderer: texture %s has no pixels to upload", texture->getPath().c_str());
+        mutableTexture->setBackendObject(std::make_unique<TextureState>(0, id_, deletions_));
         return 0;
     }
     if (w > maxTextureSize_ || h > maxTextureSize_) {
         log("GLES2Renderer: texture %s is %dx%d, larger than this GPU's %d", texture->getPath().c_str(), w, h,
             maxTextureSize_);
+        mutableTexture->setBackendObject(std::make_unique<TextureState>(0, id_, deletions_));
         return 0;
     }
     GLuint name = 0;
@@ -339,7 +343,7 @@ unsigned GLES2Renderer::getTextureName(const Texture2D* texture) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texture->getPixels().data());
     // The backend object is a cache of the texture's own GPU copy; attaching it does not change what
     // the texture shows, hence the const_cast.
-    const_cast<Texture2D*>(texture)->setBackendObject(std::make_unique<TextureState>(name, id_, deletions_));
+    mutableTexture->setBackendObject(std::make_unique<TextureState>(name, id_, deletions_));
     return name;
 }
 

@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -331,4 +332,23 @@ TEST_F(RenderTest, TintedAndUntintedQuadsMixWithinAndAcrossBatches) {
     EXPECT_EQ(target->getRenderer().getFrameStats().drawCalls, 3u);
     // The next frame starts with the colour attribute in whatever state the last batch left.
     EXPECT_TRUE(colorNear(frameAt(150, 50), Color4B{255, 0, 0, 255}));
+}
+
+// A texture with nothing to upload draws nothing and says so once, not every frame.
+TEST_F(RenderTest, ATextureWithoutPixelsIsLoggedOnceAndSkipped) {
+    RefPtr<Texture2D> tex = solidTexture(4, 4, Color4B::WHITE, "emptied.png");
+    tex->releasePixels();
+    addDrawNode(scene, [&](Renderer& r) {
+        Quad q = rectQuad({0, 0, 100, 100});
+        r.drawQuads(tex, &q, 1, kBlendPremultiplied);
+        Quad solid = rectQuad({200, 0, 100, 100}, Color4B{0, 0, 255, 255});
+        r.drawQuads(nullptr, &solid, 1, kBlendPremultiplied);
+    });
+    ScopedLogCapture capture;
+    for (int i = 0; i < 3; ++i) target->renderFrame();
+    EXPECT_TRUE(colorNear(target->readPixel(50, 50), Color4B::BLACK));
+    EXPECT_TRUE(colorNear(target->readPixel(250, 50), Color4B{0, 0, 255, 255})) << "the rest of the frame still draws";
+    EXPECT_EQ(std::count_if(capture.lines().begin(), capture.lines().end(),
+                            [](const std::string& l) { return l.find("emptied.png") != std::string::npos; }),
+              1);
 }
