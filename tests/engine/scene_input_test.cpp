@@ -195,6 +195,10 @@ TEST_F(InputTest, BeganReachesListenersFrontMostFirstAroundFixedPriorities) {
 }
 
 TEST_F(InputTest, FixedPriorityZeroIsRefused) {
+#ifndef NDEBUG
+    // A debug build stops at the programmer's mistake; a release build logs it and refuses.
+    EXPECT_DEATH(dispatcher().addEventListenerWithFixedPriority(recorder("zero"), 0), "priority");
+#else
     ScopedLogCapture log;
     auto listener = recorder("zero");
     dispatcher().addEventListenerWithFixedPriority(listener, 0);
@@ -202,6 +206,7 @@ TEST_F(InputTest, FixedPriorityZeroIsRefused) {
     EXPECT_TRUE(log.contains("fixed priority 0"));
     tap();
     EXPECT_TRUE(calls.empty());
+#endif
 }
 
 TEST_F(InputTest, CurrentTargetIsTheListenersNode) {
