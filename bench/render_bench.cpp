@@ -558,7 +558,7 @@ int main(int argc, char** argv) {
     std::vector<int> within(4, 0);
     if (search)
         for (int m = 0; m < 4; ++m)
-            if (usable(m)) within[size_t(m)] = spritesWithin(*methods[size_t(m)], 1000.0 / 60.0, std::max(12, frames / 4));
+            if (usable(m)) within[size_t(m)] = spritesWithin(*methods[size_t(m)], 1000.0 / 60.0, std::max(20, frames / 2));
 
     std::printf("\n%-8s %-13s %12s %12s %8s\n", "N", "method", "frame ms", "submit ms", "draws");
     for (size_t s = 0; s < sizes.size(); ++s) {

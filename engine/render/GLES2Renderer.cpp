@@ -276,8 +276,10 @@ void GLES2Renderer::beginFrame(Size surfacePixels, Size designSize) {
     glStencilMask(0xFF);
     glDisable(GL_STENCIL_TEST);
     glClearColor(clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // Only colour: depth is never used, and each clipping level clears its own stencil bit when it
+    // begins, so a frame without clipping never pays for a stencil clear (on a software rasteriser
+    // that is as much work again as the colour clear).
+    glClear(GL_COLOR_BUFFER_BIT);
 
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);

@@ -52,8 +52,7 @@ public:
     void beginClipStencil(float alphaThreshold) override;
     void beginClipContent(bool inverted) override;
     void endClip() override;
-    // Sets the viewport to the whole surface, the projection to the design space, clears colour,
-    // depth and stencil.
+    // Sets the viewport to the whole surface, the projection to the design space, clears the colour.
     void beginFrame(Size surfacePixels, Size designSize) override;
     void endFrame() override;
     RenderStats getFrameStats() const override { return stats_; }
