@@ -1,6 +1,7 @@
 // The commands of zigarden-sim on the headless host.
 #include "tools/sim/SimRunner.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/assets/FileUtils.h"
@@ -158,11 +159,9 @@ int SimRunner::run(const Command& command) {
             break;
         }
         case CommandKind::KeyBack:
-            host_->keyPressed(stage::KeyCode::BACK);
             host_->keyReleased(stage::KeyCode::BACK);
             break;
         case CommandKind::KeyMenu:
-            host_->keyPressed(stage::KeyCode::MENU);
             host_->keyReleased(stage::KeyCode::MENU);
             break;
         case CommandKind::Background:
