@@ -8,6 +8,7 @@
 #include "Classes/GameXml.h"
 #include "Classes/KLayer.h"
 #include "Classes/Loading.h"
+#include "Classes/SelectManager.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -186,3 +187,7 @@ stage::RefPtr<stage::Animation> Game::getAnimation(const char* name) {
 }
 
 std::string Game::getText(TextName value) { return KdText::getInstance()->getText(value); }
+
+void Game::addSelectButton(stage::Node* parent, SceneType first, SceneType second, SceneType third, int current) {
+    SelectManager::getInstance()->showButton(parent, first, second, third, current);
+}

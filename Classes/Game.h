@@ -37,6 +37,10 @@
 #include "engine/assets/Animation.h"
 #include "engine/base/Ref.h"
 
+namespace stage {
+class Node;
+}
+
 class Game {
 public:
     static constexpr int kStoryCount = 5;
@@ -87,6 +91,8 @@ public:
     stage::RefPtr<stage::Animation> getAnimation(KdAnimationType value);
     stage::RefPtr<stage::Animation> getAnimation(const char* name);
     std::string getText(TextName value);
+    // The episode selector in its episode form (SelectManager::showButton with the same arguments).
+    void addSelectButton(stage::Node* parent, SceneType first, SceneType second, SceneType third, int current);
 
     // --- fields, in this order ------------------------------------------------------------------
     int32_t boyTalkCount = 0;  // lines the boy of the main scene has spoken since start
