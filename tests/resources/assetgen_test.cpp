@@ -263,6 +263,36 @@ TEST(Sounds, ToneLengthFollowsTheNotesAndSurvivesTheWavRoundTrip) {
     EXPECT_NEAR(noteFrequency("C#5", lineOf("x")), 554.365, 1e-3);
 }
 
+TEST(Sounds, ACommaListOfRegistryNamesGivesOneEntryPerNameForTheOneFile) {
+    auto blocks = groupBlocks(readRecipeLines("tone a.wav dir=sound/effect name=FIRST,SECOND\n  track notes=\"A4/0.5\"\nend\n"
+                                              "tone b.wav dir=sound/effect\n  track notes=\"A4/0.25\"\nend\n"
+                                              "tone c.wav dir=sound/effect name=THIRD\n  track notes=\"A4/0.25\"\nend\n",
+                                              "t.snd"),
+                              {"tone"});
+    std::vector<SoundRecipe> recipes = parseSoundRecipes(blocks, resourceSearchPaths());
+    ASSERT_EQ(recipes.size(), 3u);
+    EXPECT_EQ(recipes[0].registryNames, (std::vector<std::string>{"FIRST", "SECOND"}));
+    EXPECT_TRUE(recipes[1].registryNames.empty());
+    std::vector<SoundOutput> outputs{{"sound/effect/a.wav", "", 0.5}, {"sound/effect/b.wav", "", 0.25}, {"sound/effect/c.wav", "", 0.25}};
+    EXPECT_EQ(soundXml(recipes, outputs),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sounds>\n"
+              "  <sound name=\"FIRST\" path=\"a.wav\" delay=\"0.500\"/>\n"
+              "  <sound name=\"SECOND\" path=\"a.wav\" delay=\"0.500\"/>\n"
+              "  <sound name=\"THIRD\" path=\"c.wav\" delay=\"0.250\"/>\n"
+              "</sounds>\n");
+    for (const char* names : {"A,,B", ",A", "A,"}) {
+        std::string message = errorOf([&] {
+            parseSoundRecipes(groupBlocks(readRecipeLines(std::string("tone a.wav name=") + names +
+                                                              "\n  track notes=\"A4/0.1\"\nend\n",
+                                                          "s.snd"),
+                                          {"tone"}),
+                              resourceSearchPaths());
+        });
+        EXPECT_NE(message.find("s.snd:1: name=" + std::string(names) + " holds an empty registry name"), std::string::npos)
+            << names << ": " << message;
+    }
+}
+
 TEST(Recipes, FaultsNameTheFileAndLine) {
     struct Case {
         const char* text;
@@ -406,6 +436,8 @@ TEST(Generator, FailsOnFaultsThatSpanSeveralRecipes) {
         // "beep.wav" at the root would shadow sound/effect/beep.wav for the game.
         {"sounds/t.snd", "tone beep.wav\n  track notes=\"A5/0.05\"\nend\n", "the name 'beep.wav' reaches more than one file"},
         {"sounds/t.snd", "tone other.wav dir=sound/effect name=BEEP\n  track notes=\"A5/0.05\"\nend\n",
+         "registry name 'BEEP' is also given at"},
+        {"sounds/t.snd", "tone other.wav dir=sound/effect name=BOOP,BEEP\n  track notes=\"A5/0.05\"\nend\n",
          "registry name 'BEEP' is also given at"},
         {"sheets/t.sheet", "sheet more\n  ghost.png\nend\n", "lists 'ghost.png', which no picture recipe makes"},
         {"particles/t.particle", "particle fx2.plist\n  textureFileName ghost.png\nend\n", "textureFileName 'ghost.png' is not a generated picture"},

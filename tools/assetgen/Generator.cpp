@@ -319,9 +319,10 @@ GeneratorReport generateInto(const GeneratorOptions& options, const fs::path& pa
     {
         std::map<std::string, const SoundRecipe*> names;
         for (const SoundRecipe& r : sounds) {
-            if (r.registryName.empty()) continue;
-            auto [it, inserted] = names.emplace(r.registryName, &r);
-            if (!inserted) r.where.fail("registry name '" + r.registryName + "' is also given at " + it->second->where.where());
+            for (const std::string& name : r.registryNames) {
+                auto [it, inserted] = names.emplace(name, &r);
+                if (!inserted) r.where.fail("registry name '" + name + "' is also given at " + it->second->where.where());
+            }
         }
     }
     std::vector<SoundOutput> soundOutputs(sounds.size());

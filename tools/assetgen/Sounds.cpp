@@ -97,7 +97,15 @@ std::vector<SoundRecipe> parseSoundRecipes(const std::vector<RecipeBlock>& block
         if (bare.size() != 1) h.fail("'" + h.keyword() + "' takes one file name");
         r.file = bare[0];
         r.dir = h.getOr("dir", "");
-        r.registryName = h.getOr("name", "");
+        const std::string names = h.getOr("name", "");
+        for (size_t from = 0; !names.empty();) {
+            const size_t comma = names.find(',', from);
+            std::string one = names.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+            if (one.empty()) h.fail("name=" + names + " holds an empty registry name");
+            r.registryNames.push_back(std::move(one));
+            if (comma == std::string::npos) break;
+            from = comma + 1;
+        }
         if (r.dir != "" && std::find(searchPaths.begin(), searchPaths.end(), r.dir) == searchPaths.end()) {
             h.fail("dir=" + r.dir + " is not one of the resource search paths");
         }
@@ -325,11 +333,12 @@ SoundOutput encodeSound(const SoundRecipe& recipe, const Pcm& pcm, const std::st
 std::string soundXml(const std::vector<SoundRecipe>& recipes, const std::vector<SoundOutput>& outputs) {
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sounds>\n";
     for (size_t i = 0; i < recipes.size(); ++i) {
-        if (recipes[i].registryName.empty()) continue;
         char delay[32];
         std::snprintf(delay, sizeof delay, "%.3f", outputs[i].seconds);
-        out += "  <sound name=\"" + xmlEscape(recipes[i].registryName) + "\" path=\"" + xmlEscape(recipes[i].file) +
-               "\" delay=\"" + delay + "\"/>\n";
+        for (const std::string& name : recipes[i].registryNames) {
+            out += "  <sound name=\"" + xmlEscape(name) + "\" path=\"" + xmlEscape(recipes[i].file) + "\" delay=\"" +
+                   delay + "\"/>\n";
+        }
     }
     out += "</sounds>\n";
     return out;

@@ -1,13 +1,14 @@
 // Sound recipes: Mandarin voices spoken by espeak-ng (voice cmn, pinyin variant) and gentle synthesised tones, and sound.xml.
 //
-//   voice FILE dir=DIR [name=REGISTRY] text="..." [speed=150] [pitch=55]
-//   tone FILE dir=DIR [name=REGISTRY] [bpm=60] [rate=22050] [gain=1]
+//   voice FILE dir=DIR [name=REGISTRY[,REGISTRY...]] text="..." [speed=150] [pitch=55]
+//   tone FILE dir=DIR [name=REGISTRY[,REGISTRY...]] [bpm=60] [rate=22050] [gain=1]
 //     track notes="C5/0.5 E5/0.5 r/0.25 G4>C5/1" [wave=sine] [gain=0.3] [attack=0.005] [release=0.04] [decay=0]
 //   end
 // FILE is the name the game plays (it may hold a folder); the file is written to DIR/FILE, DIR being
 // "" (the root) or one of the resource search paths. A name ending in ".mp3" is encoded with lame; ".wav"
 // and ".WAV" stay 16-bit mono WAV. With name=, the sound gets a sound.xml entry whose delay is the
-// length of the written sound. Depends on Process.h for espeak-ng and lame; synthesis is our own.
+// length of the written sound; a comma list gives one entry per name, all for the same file (two
+// registry names that speak the same line share one file). Depends on Process.h for espeak-ng and lame; synthesis is our own.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +38,7 @@ struct SoundRecipe {
     Kind kind = Kind::Tone;
     std::string file;          // the name the game plays
     std::string dir;           // where it lives under Resources/
-    std::string registryName;  // sound.xml name, empty for none
+    std::vector<std::string> registryNames;  // sound.xml names, in the recipe's order; none for none
     std::string text;          // voice
     int speed = 150, pitch = 55;
     double bpm = 60, gain = 1;
@@ -82,7 +83,7 @@ SoundOutput encodeSound(const SoundRecipe& recipe, const Pcm& pcm, const std::st
 std::string wavBytes(const Pcm& pcm);
 Pcm parseWav(const std::string& bytes, const std::string& what);
 
-// sound.xml: one <sound name path delay/> per registry entry, in the given order.
+// sound.xml: one <sound name path delay/> per registry name, in the given order.
 std::string soundXml(const std::vector<SoundRecipe>& recipes, const std::vector<SoundOutput>& outputs);
 
 }  // namespace assetgen
