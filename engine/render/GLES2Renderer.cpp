@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cassert>
 #include <cstddef>
+#include <cstring>
 #include <mutex>
 
 #include "engine/assets/Texture2D.h"
@@ -284,19 +285,24 @@ void GLES2Renderer::beginFrame(Size surfacePixels, Size designSize) {
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
     glEnableVertexAttribArray(kPosition);
-    glEnableVertexAttribArray(kColor);
+    // The colour array is switched on and off by flush() as batches need it (see colorArrayEnabled_).
+    if (colorArrayEnabled_) glEnableVertexAttribArray(kColor);
+    else glDisableVertexAttribArray(kColor);
     glEnableVertexAttribArray(kTexCoord);
     glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
     glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
     glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
     glActiveTexture(GL_TEXTURE0);
-    colorArrayEnabled_ = true;
-    glUseProgram(programAlphaTest_);
-    glUniform4fv(alphaProjection_, 1, projection_);
-    glUseProgram(programWhite_);
-    glUniform4fv(whiteProjection_, 1, projection_);
-    glUseProgram(programPlain_);
-    glUniform4fv(plainProjection_, 1, projection_);
+    // Uniforms stay with their program: set them again only when the design size changed.
+    if (std::memcmp(uploadedProjection_, projection_, sizeof projection_) != 0) {
+        std::memcpy(uploadedProjection_, projection_, sizeof projection_);
+        glUseProgram(programAlphaTest_);
+        glUniform4fv(alphaProjection_, 1, projection_);
+        glUseProgram(programWhite_);
+        glUniform4fv(whiteProjection_, 1, projection_);
+        glUseProgram(programPlain_);
+        glUniform4fv(plainProjection_, 1, projection_);
+    }
 }
 
 void GLES2Renderer::endFrame() {

@@ -105,6 +105,7 @@ private:
     bool batchAllWhite_ = true;  // every vertex colour of the batch is opaque white
 
     float projection_[4] = {2.0f / 1024.0f, 2.0f / 576.0f, -1.0f, -1.0f};
+    float uploadedProjection_[4] = {0, 0, 0, 0};  // what the programs' u_projection holds
     Size surface_{1024.0f, 576.0f};
     Color4F clearColor_{0.0f, 0.0f, 0.0f, 1.0f};
     bool inFrame_ = false;

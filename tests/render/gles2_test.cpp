@@ -352,3 +352,16 @@ TEST_F(RenderTest, ATextureWithoutPixelsIsLoggedOnceAndSkipped) {
                             [](const std::string& l) { return l.find("emptied.png") != std::string::npos; }),
               1);
 }
+
+TEST_F(RenderTest, ANewDesignSizeTakesEffectOnTheNextFrame) {
+    addDrawNode(scene, [](Renderer& r) {
+        Quad q = rectQuad({0, 0, 256, 144}, Color4B{255, 255, 255, 255});
+        r.drawQuads(nullptr, &q, 1, kBlendPremultiplied);
+    });
+    EXPECT_TRUE(colorNear(frameAt(300, 100), Color4B::BLACK)) << "a quarter of 1024 x 576";
+    Director::getInstance()->setDesignResolutionSize(Size{512, 288});
+    EXPECT_TRUE(colorNear(frameAt(500, 280), Color4B::WHITE)) << "half of 512 x 288";
+    EXPECT_TRUE(colorNear(target->readPixel(520, 100), Color4B::BLACK));
+    Director::getInstance()->setDesignResolutionSize(Size{1024, 576});
+    EXPECT_TRUE(colorNear(frameAt(300, 100), Color4B::BLACK));
+}
