@@ -201,19 +201,18 @@ int SimRunner::run(const Command& command) {
 }
 
 void SimRunner::printScene() {
-    // The class of the first layer the player sees; a scene class of the game's own (Loading) names
-    // itself. A scene without a layer is "none".
+    // The class of the first layer the player sees. A scene without a layer is named by its own class
+    // when that is the game's (Loading), and is "none" when it is a plain engine scene.
     stage::Node* root = stage::sceneRootForTools();
     std::string name = "none";
-    if (root && root->getDescription() != "Scene") {
-        name = root->getDescription();
-    } else if (root) {
+    if (root) {
         for (const auto& child : root->getChildren()) {
             if (dynamic_cast<stage::Layer*>(child.get())) {
                 name = child->getDescription();
                 break;
             }
         }
+        if (name == "none" && root->getDescription() != "Scene") name = root->getDescription();
     }
     print("scene: " + name);
 }

@@ -10,7 +10,8 @@
 //   drag X1 Y1 X2 Y2 [S]        began at 1, moves over S seconds (default 0.3), ended at 2
 //   key back / key menu         the key released (back, or the menu key, code 18)
 //   background / foreground     the application goes to the background / comes back
-//   scene                       prints "scene: NAME"
+//   scene                       prints "scene: NAME": the class of the first layer of the scene the
+//                               player sees ("Loading" while loading, "none" for a scene without one)
 //   find NAME                   prints "found: X Y" per visible node showing NAME, or "found: none"
 //   tapnode NAME                taps the first node find would list; fails when there is none
 //   dump                        prints the running scene's node tree
