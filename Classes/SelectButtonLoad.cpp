@@ -1,3 +1,4 @@
+// The layout reader's loader of the selector overlay.
 #include "Classes/SelectButtonLoad.h"
 
 #include "Classes/SelectButton.h"

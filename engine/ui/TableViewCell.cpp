@@ -1,3 +1,4 @@
+// The table cell: nothing but its index.
 #include "engine/ui/TableViewCell.h"
 
 namespace stage {
