@@ -22,6 +22,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/SdlMixerAudioEngine.h"
 #include "engine/base/Log.h"
+#include "engine/base/Ref.h"
 #include "engine/host/Application.h"
 #include "engine/render/GLES2Renderer.h"
 #include "engine/render/TextRasterizer.h"
@@ -221,7 +222,9 @@ int runDesktop(Application& app, const DesktopOptions& options) {
         return 1;
     }
     if (!director->getOpenGLView()) director->setOpenGLView(GLView::create(options.defaultViewName));
-    GLView* view = director->getOpenGLView();
+    // The Director owns the view; the game may replace it, so it is looked up afresh each frame and
+    // held here so it outlives the frame that replaces it.
+    RefPtr<GLView> view = director->getOpenGLView();
     SDL_SetWindowTitle(session.window, view->getViewName().c_str());
     SDL_ShowWindow(session.window);
     DesktopInput input;
@@ -254,6 +257,11 @@ int runDesktop(Application& app, const DesktopOptions& options) {
     };
 
     while (!quit) {
+        if (director->getOpenGLView() && director->getOpenGLView() != view.get()) {
+            view = director->getOpenGLView();
+            SDL_SetWindowTitle(session.window, view->getViewName().c_str());
+            updateGeometry();
+        }
         SDL_Event e;
         // In the background, or with the animation stopped, wait for events instead of spinning.
         bool idle = inBackground || !director->isAnimating();
