@@ -313,6 +313,10 @@ void GLES2Renderer::endFrame() {
     clips_.clear();
     glDisable(GL_STENCIL_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // Hands the frame to the driver. An offscreen surface has no swap that would do it, and a
+    // software rasteriser then keeps every frame's commands queued: memory grows with each frame.
+    // (A flush, not a finish: the CPU goes on with the next frame while this one is drawn.)
+    glFlush();
     inFrame_ = false;
 }
 

@@ -3,6 +3,8 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -364,4 +366,34 @@ TEST_F(RenderTest, ANewDesignSizeTakesEffectOnTheNextFrame) {
     EXPECT_TRUE(colorNear(target->readPixel(520, 100), Color4B::BLACK));
     Director::getInstance()->setDesignResolutionSize(Size{1024, 576});
     EXPECT_TRUE(colorNear(frameAt(300, 100), Color4B::BLACK));
+}
+
+namespace {
+size_t residentBytes() {
+    long pages = 0, resident = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+    return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
+}
+}  // namespace
+
+// Offscreen there is no swap: every frame must still reach the driver, or a software rasteriser
+// queues all of them (the scripted driver draws thousands). Memory stays flat over many frames.
+TEST_F(RenderTest, ManyFramesWithoutReadBackDoNotPileUp) {
+    addDrawNode(scene, [](Renderer& r) {
+        Quad q = rectQuad({0, 0, 1024, 576}, Color4B{10, 20, 30, 255});
+        for (int i = 0; i < 8; ++i) r.drawQuads(nullptr, &q, 1, i % 2 ? kBlendPremultiplied : kBlendAdditive);
+    });
+    Director* director = Director::getInstance();
+    director->setRenderer(&target->getRenderer());
+    for (int i = 0; i < 30; ++i) director->mainLoop(1.0f / 60.0f);  // warm up
+    (void)target->readPixel(0, 0);
+    size_t before = residentBytes();
+    for (int i = 0; i < 300; ++i) director->mainLoop(1.0f / 60.0f);
+    (void)target->readPixel(0, 0);
+    size_t after = residentBytes();
+    director->setRenderer(nullptr);
+    EXPECT_LT(after, before + size_t(30) * 1024 * 1024) << "grew from " << before / 1048576 << " MB to " << after / 1048576 << " MB";
 }
