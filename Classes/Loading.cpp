@@ -8,6 +8,9 @@
 #include "Classes/KaiChang.h"
 #include "Classes/KdAnimation.h"
 #include "Classes/MainScene.h"
+#include "Classes/Mouse1.h"
+#include "Classes/Mouse2.h"
+#include "Classes/Mouse3.h"
 #include "engine/actions/Actions.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/SpriteFrameCache.h"
@@ -52,6 +55,9 @@ const std::vector<SceneRecipe>& sceneRecipes() {
     static const std::vector<SceneRecipe> recipes = {
         {SCENE_KAICHANG, SCENE_KAICHANG, &withLayer<KaiChang>},
         {SCENE_MAIN, SCENE_MAIN, &withLayer<MainScene>},
+        {SCENE_MOUSE1, SCENE_MOUSE1, &withLayer<Mouse1>},
+        {SCENE_MOUSE2, SCENE_MOUSE2, &withLayer<Mouse2>},
+        {SCENE_MOUSE3, SCENE_MOUSE3, &withLayer<Mouse3>},
     };
     return recipes;
 }

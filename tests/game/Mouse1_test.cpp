@@ -200,3 +200,16 @@ TEST_F(Mouse1Test, TheGuideAddsASecondVoiceAndLeavesFiveSecondsLater) {
     wait(6.0);
     EXPECT_EQ(count(effectsPlayed(), "mouse1_1.wav"), 0);
 }
+
+TEST_F(Mouse1Test, TheLoadingSceneBuildsTheThreeMouseEpisodes) {
+    struct Case {
+        SceneType type;
+        const char* layer;
+    } const cases[] = {{SCENE_MOUSE1, "Mouse1"}, {SCENE_MOUSE2, "Mouse2"}, {SCENE_MOUSE3, "Mouse3"}};
+    for (const Case& c : cases) {
+        stage::RefPtr<stage::Scene> scene = Loading::getScene(c.type);
+        ASSERT_TRUE(scene);
+        ASSERT_FALSE(scene->getChildren().empty()) << c.layer;
+        EXPECT_EQ(scene->getChildren()[0]->getDescription(), c.layer);
+    }
+}

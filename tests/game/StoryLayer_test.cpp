@@ -75,7 +75,10 @@ protected:
 
 class StoryLayerTest : public storytest::StoryTest {
 protected:
-    OneThingEpisode* show(int number) { return showEpisode(OneThingEpisode::create(number)); }
+    OneThingEpisode* show(int number) {
+        addStoryFrames();  // again: a scene change asked for by an earlier episode empties the caches
+        return showEpisode(OneThingEpisode::create(number));
+    }
     // Past the opening: the talk cut by a tap and the guide's leave (1.0 s) over.
     OneThingEpisode* showAndOpen(int number) {
         OneThingEpisode* e = show(number);
