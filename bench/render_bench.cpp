@@ -7,8 +7,9 @@
 //
 // The field: N sprites of one 64 x 64 alpha-blended picture (a soft disc), each moving and rotating;
 // every method draws the same positions and angles. Per frame two times are taken: CPU submit (from
-// the start of the frame until the last call into GL or SDL returned) and frame time (until a
-// one-pixel read-back returned, which waits for the rasteriser). Medians over the measured frames.
+// the start of the frame until the frame was handed to the rasteriser: the last call into GL or SDL
+// and a glFlush returned) and frame time (until a one-pixel read-back returned, which waits for the
+// rasteriser). Medians over the measured frames.
 // Then, for each method, the largest N whose median frame time still fits 1/60 s.
 //
 // Usage: render_bench [--frames F] [--sizes 100,1000,5000] [--no-search] [--only METHOD]
@@ -303,6 +304,7 @@ public:
                     SDL_RenderGeometry(renderer_, texture_, vertices.data(), int(vertices.size()), indices.data(), int(indices.size()));
                 }
                 SDL_RenderFlush(renderer_);
+                glFlush();  // hands the frame to the rasteriser, as every method here does
                 return ms(Clock::now() - t0);
             },
             [&] {
@@ -410,6 +412,7 @@ public:
                 glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, nullptr);
                 glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void*>(8));
                 glDrawElements(GL_TRIANGLES, GLsizei(field.size() * 6), GL_UNSIGNED_SHORT, nullptr);
+                glFlush();
                 return ms(Clock::now() - t0);
             },
             [&] {
