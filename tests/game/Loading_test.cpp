@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <map>
 
 #include "engine/assets/SpriteFrameCache.h"
@@ -164,8 +165,13 @@ TEST_P(LoadingMarkersTest, LogsTheMarkersAndWaitsOneSecondBeforeAndAfterTheSheet
     // 1.0 s after the last sheet the new scene is asked for; it runs from the next frame.
     EXPECT_EQ(load.replacedAtFrame, allLoaded + kPauseFrames + 1);
     EXPECT_EQ(game()->resourceCount, sheets);
-    EXPECT_EQ(audio().lastMusic(), "youxi.wav");
-    EXPECT_TRUE(audio().isMusicPlaying() && audio().isMusicLooping());
+    // The music starts, looping, before the new scene is built (an episode may stop it again).
+    const std::vector<AudioCall>& calls = audio().calls();
+    auto music = std::find_if(calls.rbegin(), calls.rend(),
+                              [](const AudioCall& call) { return call.kind == AudioCall::Kind::PlayMusic; });
+    ASSERT_NE(music, calls.rend());
+    EXPECT_EQ(music->name, "youxi.wav");
+    EXPECT_TRUE(music->loop);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheets, LoadingMarkersTest,
