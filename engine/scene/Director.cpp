@@ -1,5 +1,7 @@
 #include "engine/scene/Director.h"
 
+#include <utility>
+
 #include "engine/actions/ActionManager.h"
 #include "engine/base/TaskQueue.h"
 #include "engine/input/EventDispatcher.h"
@@ -75,9 +77,7 @@ void Director::replaceScene(RefPtr<Scene> scene) {
         runWithScene(std::move(scene));
         return;
     }
-    nextScene_ = std::move(scene);
-    nextIsPush_ = false;
-    nextEndsTransition_ = false;
+    requestNextScene(std::move(scene), false);
 }
 
 void Director::pushScene(RefPtr<Scene> scene) {
@@ -86,9 +86,7 @@ void Director::pushScene(RefPtr<Scene> scene) {
         runWithScene(std::move(scene));
         return;
     }
-    nextScene_ = std::move(scene);
-    nextIsPush_ = true;
-    nextEndsTransition_ = false;
+    requestNextScene(std::move(scene), true);
 }
 
 void Director::popScene() {
@@ -96,11 +94,28 @@ void Director::popScene() {
         end();
         return;
     }
-    nextScene_ = sceneStack_.back();
+    RefPtr<Scene> below = std::move(sceneStack_.back());
     sceneStack_.pop_back();
-    nextIsPush_ = false;
+    requestNextScene(std::move(below), false);
+}
+
+void Director::requestNextScene(RefPtr<Scene> scene, bool push) {
+    RefPtr<Scene> superseded = std::exchange(nextScene_, std::move(scene));
+    nextIsPush_ = push;
     nextEndsTransition_ = false;
-    cleanupRunningOnChange_ = true;
+    if (!superseded || superseded == nextScene_ || superseded->isRunning()) return;
+    // The transition's incoming scene, handed over at its end, runs and is the running scene's to end.
+    if (superseded == runningScene_) return;
+    for (const RefPtr<Scene>& s : sceneStack_) {
+        if (s == superseded) return;
+    }
+    // Never entered (or popped past): nothing else will ever stop its timers and actions, which keep
+    // it alive. A superseded transition lets go of the running scene first, which it never took over.
+    if (auto* transition = dynamic_cast<TransitionScene*>(superseded.get())) {
+        transition->outScene_.reset();
+        if (transition->inScene_ == nextScene_) transition->handingOver_ = true;
+    }
+    superseded->cleanup();
 }
 
 void Director::finishTransition(TransitionScene* transition) {

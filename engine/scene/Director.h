@@ -33,8 +33,8 @@ class Director {
 public:
     static Director* getInstance();
     static bool hasInstance();
-    // Ends the current scene without callbacks and builds a fresh Director: for tests and hosts that
-    // restart the engine.
+    // Exits and cleans up the running scene (and cleans the scenes under it), then drops the Director;
+    // the next getInstance() builds a fresh one. For tests and hosts that restart the engine.
     static void resetInstance();
 
     Scheduler* getScheduler() const { return scheduler_.get(); }
@@ -44,7 +44,8 @@ public:
     // --- scenes --------------------------------------------------------------------------------
     // The first scene: enters at once.
     void runWithScene(RefPtr<Scene> scene);
-    // Takes effect at the start of the next frame; the old scene exits and is cleaned up.
+    // Takes effect at the start of the next frame; the old scene exits and is cleaned up. The last
+    // request of a frame wins: a scene asked for earlier in it (or popped by it) is cleaned up unrun.
     void replaceScene(RefPtr<Scene> scene);
     // The running scene is kept (exited, not cleaned up) under the new one.
     void pushScene(RefPtr<Scene> scene);
@@ -103,6 +104,8 @@ public:
 private:
     Director();
     void applyNextScene();
+    // Sets the scene the next frame runs, cleaning up the one a request of this frame asked for before.
+    void requestNextScene(RefPtr<Scene> scene, bool push);
 
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actionManager_;
@@ -112,7 +115,6 @@ private:
     RefPtr<Scene> nextScene_;
     bool nextIsPush_ = false;
     bool nextEndsTransition_ = false;
-    bool cleanupRunningOnChange_ = true;
     std::vector<RefPtr<Scene>> sceneStack_;  // under the running scene, bottom first
 
     RefPtr<GLView> glView_;

@@ -2,6 +2,7 @@
 // transitions (positions over time, and which scene hears what, when).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -252,4 +253,55 @@ TEST_F(DirectorTest, ResetInstanceEndsTheRunningSceneAndItsActions) {
     EXPECT_FALSE(a->isRunning());
     EXPECT_EQ(Director::getInstance()->getRunningScene(), nullptr);
     EXPECT_EQ(Director::getInstance()->getActionManager()->getNumberOfRunningActions(), 0u);
+}
+
+// A scene asked for and then superseded before the next frame never runs; it must not be left with
+// timers and actions that keep it (and its nodes) alive for ever.
+TEST_F(DirectorTest, ASceneSupersededBeforeTheNextFrameIsCleanedUp) {
+    enum class Ask { Replace, Push, Pop };
+    struct Case {
+        const char* name;
+        Ask first, second;
+    };
+    const Case cases[] = {
+        {"replace, then replace", Ask::Replace, Ask::Replace},
+        {"replace, then push", Ask::Replace, Ask::Push},
+        {"pop, then pop (two back keys in one frame)", Ask::Pop, Ask::Pop},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Director::resetInstance();
+        RefPtr<RecordingScene> bottom = RecordingScene::make("bottom", &log_);
+        RefPtr<RecordingScene> middle = RecordingScene::make("middle", &log_);
+        RefPtr<RecordingScene> top = RecordingScene::make("top", &log_);
+        director()->runWithScene(bottom);
+        director()->pushScene(middle);
+        frames(1);
+        director()->pushScene(top);
+        frames(1);
+        ASSERT_EQ(director()->getSceneStackSize(), 2u);
+
+        RefPtr<RecordingScene> asked = RecordingScene::make("asked", &log_);
+        RefPtr<RecordingScene> last = RecordingScene::make("last", &log_);
+        asked->scheduleOnce([](float) {}, 1.0f, "later");
+        asked->runAction(DelayTime::create(1.0f));
+        auto request = [&](Ask ask, RefPtr<Scene> scene) {
+            if (ask == Ask::Replace) director()->replaceScene(scene);
+            if (ask == Ask::Push) director()->pushScene(scene);
+            if (ask == Ask::Pop) director()->popScene();
+        };
+        takeLog();
+        request(c.first, asked);
+        request(c.second, last);
+        // The scene the first request named, once the second has superseded it.
+        Scene* superseded = c.first == Ask::Pop ? middle.get() : asked.get();
+        frames(1);
+        Log heard = takeLog();
+        std::string cleanup = std::string(c.first == Ask::Pop ? "middle" : "asked") + " cleanup";
+        EXPECT_TRUE(std::find(heard.begin(), heard.end(), cleanup) != heard.end()) << "no \"" << cleanup << "\"";
+        EXPECT_FALSE(superseded->isRunning());
+        EXPECT_FALSE(superseded->isScheduled("later"));
+        EXPECT_EQ(superseded->getNumberOfRunningActions(), 0u);
+        EXPECT_EQ(superseded->getReferenceCount(), 1u) << "only the test holds the superseded scene";
+    }
 }
