@@ -21,8 +21,8 @@
 // removed with cleanup (which drops its listener) listens again when it enters a scene again.
 //
 // Children must be menu items (a programmer's mistake otherwise: it asserts, and in a build without
-// assertions the child is refused). NOTE: the check lives in this class's addChild overloads, which
-// hide Node's.
+// assertions the child is refused). The check lives in this class's overrides of Node's virtual
+// addChild overloads, so it holds also for a child added through a plain Node pointer to the menu.
 // Depends on: Layer, MenuItem, EventDispatcher.
 #pragma once
 

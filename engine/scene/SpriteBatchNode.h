@@ -7,8 +7,8 @@
 //
 // A child that is not a sprite of the batch's texture is a programmer's mistake: it asserts, and in
 // a build without assertions the child is refused (logged, not added).
-// NOTE: the checks live in this class's addChild overloads, which hide Node's: a child added through
-// a plain Node pointer to the batch is not checked.
+// The checks live in this class's overrides of Node's virtual addChild overloads, so they hold also for
+// a child added through a plain Node pointer to the batch.
 // Depends on: Node, Sprite, Texture2D, TextureCache.
 #pragma once
 

@@ -356,6 +356,8 @@ TEST_F(SpriteTest, BatchNodeTakesOnlySpritesOfItsTexture) {
     RefPtr<Sprite> stranger = Sprite::createWithTexture(other.texture());
     EXPECT_DEBUG_DEATH(batch->addChild(stranger), "batch");
     EXPECT_DEBUG_DEATH(batch->addChild(Node::create(), 0), "only sprites");
+    Node* asNode = batch.get();  // the overloads override Node's, so a plain Node pointer is checked too
+    EXPECT_DEBUG_DEATH(asNode->addChild(Node::create(), 0, "plain"), "only sprites");
     EXPECT_EQ(batch->getChildrenCount(), 2u);
 
     auto draws = drawn(*batch);
