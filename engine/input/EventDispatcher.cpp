@@ -25,17 +25,8 @@ Scene* runningScene() { return Director::hasInstance() ? Director::getInstance()
 }  // namespace
 
 EventDispatcher::~EventDispatcher() {
-    Released released;
-    for (auto& listener : listeners_) {
-        listener->registered_ = false;
-        listener->node_ = nullptr;
-    }
-    released.listeners = std::move(listeners_);
-    listeners_.clear();
-    byNode_.clear();
-    std::vector<ActiveTouch> touches = std::move(touches_);
-    touches_.clear();
-    forgetOrders(released);
+    removeAllEventListeners();
+    touches_.clear();  // their claims went with the listeners
 }
 
 // ---------------------------------------------------------------------------------------------------
