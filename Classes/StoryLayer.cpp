@@ -107,7 +107,7 @@ void StoryLayer::mentorDisapear(float /*dt*/) {
 
 void StoryLayer::mentorDidDisapear(float /*dt*/) {
     unlockedTouch();
-    if (state == 0) state = 1;  // the opening talk is over: play begins
+    if (state == openingState) state = openingState + 1;  // the opening talk is over: play begins
     if (mentorSprite) mentorSprite->setSpriteFrame(std::string(kMentorFrame));
     mentorDidLeave();
 }

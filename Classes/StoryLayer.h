@@ -15,8 +15,9 @@
 //                      timer that calls mentorDisapear when the voice is over
 //   mentorDisapear     only while mentorShown: cleared, the voice silenced (KDNULLSOUND), "s10.mp3",
 //                      MENTOR_DISAPPER then mentorDidDisapear, with the jump back to (940, 530)
-//   mentorDidDisapear  touch unlocked, state 0 -> 1 (play begins), guide frame "mentor.png", then the
-//                      episode's end test (mentorDidLeave)
+//   mentorDidDisapear  touch unlocked, the opening state (0 unless the episode says otherwise) moves
+//                      one on (play begins), guide frame "mentor.png", then the episode's end test
+//                      (mentorDidLeave)
 // Any touch while the guide talks calls mentorDisapear first; touch is still locked, so that touch
 // does nothing else. With touch open, a touch that hits none of the episode's objects but lies in the
 // guide rectangle (900, 450, 124 x 126) calls the guide again.
@@ -271,6 +272,7 @@ protected:
     std::map<std::string, stage::Sprite*> namedSprites;  // not owning
     MentorMoves mentorMoves;
     bool mentorBeforeObjects = false;  // the guide rectangle is tested before the episode's objects
+    int openingState = 0;              // the state of the opening talk; the first leave moves it one on
 
 private:
     void runMentorJump(bool down);

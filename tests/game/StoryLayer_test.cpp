@@ -363,3 +363,43 @@ TEST_F(StoryLayerTest, AThirdEpisodeGivesThePropTheFirstTimeAndTheGoButtonAfter)
     EXPECT_EQ(game()->newPropFlag, 0);
     EXPECT_FALSE(gametest::fs::exists(saveDataFile()));
 }
+
+TEST_F(StoryLayerTest, AReminderPulsesOnItsSpriteUntilRemovedOrTheGuideIsCalled) {
+    frame(StoryLayer::kRemindFrame, 40, 40);
+    OneThingEpisode* e = showAndOpen(1);
+    stage::Sprite* thing = e->getSprite("thing");
+    e->addRemind(thing);
+    stage::Node* marker = thing->getChildByTag(StoryLayer::REMIND_TAG);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->getResourceName(), "remind.png");
+    EXPECT_EQ(marker->getLocalZOrder(), 20);
+    EXPECT_EQ(marker->getPosition(), (Vec2{40, 30})) << "the centre of the 80 x 60 sprite";
+    wait(1.0);
+    EXPECT_NEAR(marker->getScale(), 0.6f, 0.01f);
+    wait(1.0);
+    EXPECT_NEAR(marker->getScale(), 1.0f, 0.01f);
+    e->removeRemind(thing);
+    EXPECT_EQ(thing->getChildByTag(StoryLayer::REMIND_TAG), nullptr);
+
+    // A reminder on the guide goes when the guide is called.
+    e->addRemind(e->getMentor());
+    ASSERT_NE(e->getMentor()->getChildByTag(StoryLayer::REMIND_TAG), nullptr);
+    tapAt({960, 520});
+    EXPECT_EQ(e->getMentor()->getChildByTag(StoryLayer::REMIND_TAG), nullptr);
+}
+
+TEST_F(StoryLayerTest, AnEpisodeMayOpenFromAnotherState) {
+    // The opening talk of some episodes is state 1: the guide's first leave moves it to 2.
+    class FromOne : public OneThingEpisode {
+    public:
+        FromOne() : OneThingEpisode(1) { openingState = 1; }
+    };
+    stage::RefPtr<FromOne> layer(new FromOne());
+    ASSERT_TRUE(layer->init());
+    layer->setState(1);
+    FromOne* e = showEpisode(layer);
+    wait(1.05);
+    tapNothing();
+    wait(1.05);
+    EXPECT_EQ(e->getState(), 2);
+}
