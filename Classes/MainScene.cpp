@@ -346,9 +346,11 @@ void MainScene::dengdai() {
     boySprite->stopAllActions();
     std::vector<int> forwards = framesOneTo(kWaitingFrames);
     std::vector<int> backwards(forwards.rbegin(), forwards.rend());
+    // Like every animation of the boy, each half puts back his earlier picture when it ends or is cut
+    // off, so a tap during the wait leaves him showing his standing picture.
     boySprite->runAction(stage::RepeatForever::create(
-        stage::Sequence::create(stage::Animate::create(pictureAnimation(kWaitingFormat, forwards, false)),
-                                stage::Animate::create(pictureAnimation(kWaitingFormat, backwards, false)))));
+        stage::Sequence::create(stage::Animate::create(pictureAnimation(kWaitingFormat, forwards, true)),
+                                stage::Animate::create(pictureAnimation(kWaitingFormat, backwards, true)))));
 }
 
 void MainScene::update(float dt) {

@@ -98,6 +98,27 @@ TEST_F(MainSceneTest, WhenTheTalkIsOverTheBoyWaits) {
     EXPECT_THAT(boyPicture(room), HasSubstr("main/deng00"));
 }
 
+TEST_F(MainSceneTest, TheWaitingAnimationPutsBackTheBoysPictureWhenItIsCutOff) {
+    MainScene* room = showRoom();
+    host().advance(1.05 + 3.3 + 1.0);  // the greeting, then 1.0 s into the waiting (forwards)
+    ASSERT_THAT(boyPicture(room), HasSubstr("main/deng00"));
+    room->getBoy()->stopAllActions();
+    EXPECT_THAT(boyPicture(room), EndsWith("main/ni001.png")) << "cut off while playing forwards";
+
+    room->dengdai();
+    host().advance(3.0);  // 1.0 s into the backwards half
+    ASSERT_THAT(boyPicture(room), HasSubstr("main/deng00"));
+    room->getBoy()->stopAllActions();
+    EXPECT_THAT(boyPicture(room), EndsWith("main/ni001.png")) << "cut off while playing backwards";
+
+    // Between the halves the earlier picture never shows for a frame (2.5 s, before the idle line).
+    room->dengdai();
+    for (int frame = 1; frame <= 150; ++frame) {
+        host().step(1);
+        ASSERT_THAT(boyPicture(room), HasSubstr("main/deng00")) << "frame " << frame;
+    }
+}
+
 TEST_F(MainSceneTest, AFinishedStoryIsAnnouncedWithTheLineAfterTheGreeting) {
     game()->pass = {true, false, true, true, false};
     game()->newPropFlag = 1;
