@@ -167,10 +167,11 @@ TEST_P(LoadingMarkersTest, LogsTheMarkersAndWaitsOneSecondBeforeAndAfterTheSheet
     EXPECT_EQ(game()->resourceCount, sheets);
     // The music starts, looping, before the new scene is built (an episode may stop it again).
     const std::vector<AudioCall>& calls = audio().calls();
-    auto music = std::find_if(calls.rbegin(), calls.rend(),
-                              [](const AudioCall& call) { return call.kind == AudioCall::Kind::PlayMusic; });
-    ASSERT_NE(music, calls.rend());
-    EXPECT_EQ(music->name, "youxi.wav");
+    // The new scene (a built episode) may start music of its own afterwards: look for the loading's.
+    auto music = std::find_if(calls.begin(), calls.end(), [](const AudioCall& call) {
+        return call.kind == AudioCall::Kind::PlayMusic && call.name == "youxi.wav";
+    });
+    ASSERT_NE(music, calls.end());
     EXPECT_TRUE(music->loop);
 }
 
