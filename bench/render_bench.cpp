@@ -492,6 +492,8 @@ int gameScenes(const std::string& shotDir) {
         unsigned draws = 0, quads = 0;
         for (int i = 0; i < 120; ++i) {
             host.step(1);
+            // The headless host leaves the frame open with its last batch pending: close it to count it.
+            target->getRenderer().endFrame();
             draws = std::max(draws, target->getRenderer().getFrameStats().drawCalls);
             quads = std::max(quads, target->getRenderer().getFrameStats().quads);
         }
