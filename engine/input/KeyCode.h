@@ -3,7 +3,7 @@
 // The game knows two keys of the device: the menu key, whose code is 18 (the game compares the
 // released key's code with that number), and the back key. Every other released key counts as back
 // for the game. The desktop host maps Escape and Backspace to BACK and F1 to MENU with toDeviceKey();
-// keys it has no use for are passed on with their own codes.
+// other keys are not passed to the game at all, since it would take any of them for the back key.
 // Depends on nothing.
 #pragma once
 

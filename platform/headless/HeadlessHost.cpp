@@ -10,6 +10,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/GLView.h"
 
@@ -63,7 +64,12 @@ void HeadlessHost::step(int64_t frames) {
         Director* d = Director::getInstance();
         if (d->isAnimating()) {
             if (options_.completeAsyncLoadsEachFrame) waitForAsyncLoads();
+            // Each frame is framed for the renderer, so its statistics are the frame's own and the last
+            // batch is submitted before anyone reads them.
+            Renderer* renderer = d->getRenderer();
+            if (renderer) renderer->beginFrame(options_.framePixels, d->getWinSize());
             d->mainLoop(dt);
+            if (renderer) renderer->endFrame();
             AudioEngine::getInstance()->update();
         }
         ++frames_;

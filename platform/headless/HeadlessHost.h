@@ -41,7 +41,7 @@ struct HeadlessHostOptions {
     std::string resourceRoot;         // "" leaves the resources root unset (current directory)
     std::string writablePath;         // "" leaves the writable directory unset
     Size framePixels{1024.0f, 576.0f};  // the pretend surface
-    Renderer* renderer = nullptr;     // draws each frame when set (not owned)
+    Renderer* renderer = nullptr;     // draws each frame, framed with beginFrame/endFrame (not owned)
     bool completeAsyncLoadsEachFrame = true;
     bool recordAudio = true;          // install a RecordingAudioEngine (the silent one comes back after)
     bool captureLog = true;           // capture log lines (the previous sink comes back after)

@@ -19,6 +19,7 @@
 #include "engine/input/EventListener.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "platform/headless/HeadlessHost.h"
 #include "platform/headless/NodeTree.h"
@@ -238,6 +239,53 @@ TEST(HeadlessLifecycle, BackgroundCallbacksRunOnceAndAStoppedAnimationRunsNoFram
     EXPECT_EQ(calls, (std::vector<std::string>{"background", "foreground"}));
     EXPECT_EQ(ticks, 3);
     EXPECT_EQ(host.frameCount(), 8);
+}
+
+// Counts what one frame submits; a frame is what lies between beginFrame() and endFrame().
+class FrameCounter : public Renderer {
+public:
+    void beginFrame(Size surfacePixels, Size) override {
+        ++begun;
+        surface = surfacePixels;
+        quadsInFrame = 0;
+    }
+    void endFrame() override { quadsPerFrame.push_back(quadsInFrame); }
+    void drawQuads(const Texture2D*, const Quad*, size_t count, BlendFunc) override { quadsInFrame += count; }
+    void beginClipStencil(float) override {}
+    void beginClipContent(bool) override {}
+    void endClip() override {}
+
+    int begun = 0;
+    Size surface;
+    size_t quadsInFrame = 0;
+    std::vector<size_t> quadsPerFrame;
+};
+
+// A node that submits one quad each time it is drawn.
+class OneQuad : public Node {
+public:
+    void draw(Renderer& renderer, const AffineTransform&) override {
+        Quad quad;
+        renderer.drawQuads(nullptr, &quad, 1, kBlendPremultiplied);
+    }
+};
+
+TEST(HeadlessRendering, EachFrameIsFramedForTheRendererAndNoFrameRunsInTheBackground) {
+    FrameCounter renderer;
+    HeadlessHostOptions options;
+    options.framePixels = Size{1280.0f, 720.0f};
+    options.renderer = &renderer;
+    HeadlessHost host(options);
+    RefPtr<Scene> scene = runEmptyScene();
+    scene->addChild(makeRef<OneQuad>());
+    scene->addChild(makeRef<OneQuad>());
+    host.step(3);
+    // One frame's statistics are its own: two quads each, not a running total.
+    EXPECT_EQ(renderer.quadsPerFrame, (std::vector<size_t>{2, 2, 2}));
+    EXPECT_EQ(renderer.surface, (Size{1280.0f, 720.0f}));
+    Director::getInstance()->stopAnimation();
+    host.step(2);
+    EXPECT_EQ(renderer.begun, 3);
 }
 
 TEST(HeadlessNodeTree, FindsVisibleNodesShowingAPictureAndDumpsTheTree) {
