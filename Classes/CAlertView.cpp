@@ -1,10 +1,11 @@
 // The exit dialog: shade, panel, two touch-down buttons, and the touch wall.
 #include "Classes/CAlertView.h"
 
+#include <utility>
+
 #include "Classes/DataCollection.h"
 #include "engine/actions/Actions.h"
 #include "engine/input/EventDispatcher.h"
-#include "engine/input/Touch.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Scale9Sprite.h"
@@ -50,24 +51,17 @@ bool CAlertView::init() {
 }
 
 void CAlertView::addButton(const char* picture, stage::Vec2 position, int tag) {
-    stage::RefPtr<stage::Scale9Sprite> button = stage::Scale9Sprite::create(picture);
-    if (!button) return;  // logged by the engine
-    button->setPreferredSize(button->getOriginalSize());
+    stage::RefPtr<stage::Scale9Sprite> background = stage::Scale9Sprite::create(picture);
+    if (!background) return;  // logged by the engine
+    const stage::Size pictureSize = background->getOriginalSize();
+    stage::RefPtr<stage::ControlButton> button = stage::ControlButton::create(std::move(background));
+    button->setPreferredSize(pictureSize);
     button->setPosition(position);
-    stage::Scale9Sprite* raw = button.get();
+    // Fires as the finger goes down; the button takes the touch, so the dialog's wall never sees it.
+    button->addTargetWithActionForControlEvents(
+        [this](stage::Ref* sender, stage::ControlButton::EventType event) { alertCallBack(sender, event); },
+        stage::ControlButton::EventType::TOUCH_DOWN);
     panel->addChild(button, kButtonZ, tag);
-
-    // Fires on touch down inside the button and takes the touch, so the dialog's wall never sees it.
-    stage::RefPtr<stage::EventListenerTouchOneByOne> press = stage::EventListenerTouchOneByOne::create();
-    press->setSwallowTouches(true);
-    press->onTouchBegan = [this, raw](stage::Touch* touch, stage::Event* event) {
-        if (!raw->isVisible()) return false;
-        stage::Vec2 point = raw->getParent()->convertToNodeSpace(touch->getLocation());
-        if (!raw->getBoundingBox().containsPoint(point)) return false;
-        alertCallBack(raw, event);
-        return true;
-    };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(press, raw);
 }
 
 bool CAlertView::onTouchBegan(stage::Touch* /*touch*/, stage::Event* event) {
@@ -75,7 +69,7 @@ bool CAlertView::onTouchBegan(stage::Touch* /*touch*/, stage::Event* event) {
     return false;
 }
 
-void CAlertView::alertCallBack(stage::Ref* sender, stage::Event* /*event*/) {
+void CAlertView::alertCallBack(stage::Ref* sender, stage::ControlButton::EventType /*event*/) {
     auto* node = dynamic_cast<stage::Node*>(sender);
     if (!node) return;
     switch (node->getTag()) {

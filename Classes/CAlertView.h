@@ -5,17 +5,18 @@
 // fire as soon as a finger goes down on them: confirm ends the application, cancel takes the dialog
 // away (on the next action step), leaving the scene below as it was.
 //
-// The buttons are nine-slice pictures at their own size, each with a touch listener that fires on
-// touch down; they sit in front of the dialog, so they hear a touch before the dialog stops it.
+// The buttons are push buttons on their nine-slice pictures, at the pictures' own size, whose action
+// fires on touch down; they sit in front of the dialog, so they take a touch before the dialog stops it.
 // A missing picture is logged by the engine: the panel then is an empty sprite at the same place and
 // a missing button is left out (the back key still closes the dialog from the opening scene).
 // Not here: when the dialog is shown or removed (the opening scene does that on the back key).
-// Depends on: engine/scene (LayerColor, Sprite), engine/ui (Scale9Sprite), engine/input,
+// Depends on: engine/scene (LayerColor, Sprite), engine/ui (ControlButton, Scale9Sprite), engine/input,
 // engine/actions (RemoveSelf), DataCollection.
 #pragma once
 
 #include "engine/base/Ref.h"
 #include "engine/scene/LayerColor.h"
+#include "engine/ui/ControlButton.h"
 
 namespace stage {
 class Event;
@@ -42,7 +43,7 @@ public:
     // Stops the touch here: no listener after this one receives it. Never claims the touch.
     virtual bool onTouchBegan(stage::Touch* touch, stage::Event* event);
     // Both buttons' action, chosen by the sender's tag: 101 cancel, 102 confirm, others nothing.
-    void alertCallBack(stage::Ref* sender, stage::Event* event);
+    void alertCallBack(stage::Ref* sender, stage::ControlButton::EventType event);
 
     stage::Sprite* getPanel() const { return panel; }
     std::string getDescription() const override { return "CAlertView"; }

@@ -7,6 +7,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "engine/ui/ControlButton.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace {
@@ -66,7 +67,9 @@ TEST_F(CAlertViewTest, DarkensTheWindowAndPlacesThePanelAndButtons) {
                               Expected{CAlertView::kTagCancel, "cancel.png", {300, 100}}}) {
         stage::Node* b = button(e.tag);
         ASSERT_NE(b, nullptr) << e.picture;
-        EXPECT_EQ(b->getResourceName(), e.picture);
+        auto* control = dynamic_cast<stage::ControlButton*>(b);
+        ASSERT_NE(control, nullptr) << e.picture << " is a push button";
+        EXPECT_EQ(control->getBackgroundSprite()->getResourceName(), e.picture);
         EXPECT_EQ(b->getPosition(), e.inPanel);
         EXPECT_EQ(b->getContentSize(), stage::Size(120, 64)) << "the picture's own size";
         EXPECT_EQ(b->getLocalZOrder(), 2);
@@ -121,7 +124,7 @@ TEST_F(CAlertViewTest, ASenderWithAnotherTagDoesNothing) {
     showDialogOverAScene();
     stage::RefPtr<stage::Node> stranger = stage::Node::create();
     stranger->setTag(7);
-    dialog_->alertCallBack(stranger.get(), nullptr);
+    dialog_->alertCallBack(stranger.get(), stage::ControlButton::EventType::TOUCH_DOWN);
     host().step(2);
     EXPECT_TRUE(dialogShown());
     EXPECT_FALSE(host().director()->isEndRequested());
