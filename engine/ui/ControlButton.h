@@ -152,7 +152,6 @@ private:
     bool zoomed_ = false;
     float scaleBeforeZoomX_ = 1.0f;
     float scaleBeforeZoomY_ = 1.0f;
-    bool layingOut_ = false;
     int trackedTouch_ = kNoTouch;
     std::vector<Registration> handlers_;
     HandlerId nextHandlerId_ = 1;
