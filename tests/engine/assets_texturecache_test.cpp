@@ -15,27 +15,14 @@
 #include <thread>
 #include <unistd.h>
 
+#include "tests/support/TestPictures.h"
+
+using stage::test::greyPng;
 using namespace stage;
 namespace fs = std::filesystem;
 
 namespace {
 
-// A grey PNG of the given size through libpng's simplified writer.
-std::vector<uint8_t> greyPng(int width, int height, uint8_t value) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = width;
-    image.height = height;
-    image.format = PNG_FORMAT_GRAY;
-    std::vector<uint8_t> pixels(size_t(width) * height, value);
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
-    std::vector<uint8_t> out(size);
-    EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr));
-    out.resize(size);
-    return out;
-}
 
 class TextureCacheTest : public ::testing::Test {
 protected:

@@ -27,6 +27,9 @@
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Sprite.h"
 
+#include "tests/support/TestPictures.h"
+
+using stage::test::greyPng;
 using namespace stage;
 namespace fs = std::filesystem;
 
@@ -121,21 +124,6 @@ NodeDescription everyKindTree() {
 // Fixture: a resources root with three pictures and one sprite frame
 // ===================================================================================================
 
-std::vector<uint8_t> greyPng(int width, int height) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = width;
-    image.height = height;
-    image.format = PNG_FORMAT_GRAY;
-    std::vector<uint8_t> pixels(size_t(width) * height, 128);
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
-    std::vector<uint8_t> out(size);
-    EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr));
-    out.resize(size);
-    return out;
-}
 
 class LayoutTest : public ::testing::Test {
 protected:

@@ -28,9 +28,12 @@
 #include "engine/audio/RecordingAudioEngine.h"
 #include "platform/headless/HeadlessHost.h"
 
+#include "tests/support/TestPictures.h"
+
 namespace gametest {
 
 namespace fs = std::filesystem;
+using stage::test::greyPng;
 
 inline void resetGameSingletons() {
     Loading::destroyInstance();
@@ -55,21 +58,6 @@ inline void writeText(const fs::path& path, std::string_view text) {
     writeBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-// A grey PNG of the given size.
-inline std::vector<uint8_t> greyPng(int width, int height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_GRAY;
-    std::vector<uint8_t> pixels(static_cast<size_t>(width * height), 128);
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
-    std::vector<uint8_t> out(size);
-    png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr);
-    out.resize(size);
-    return out;
-}
 
 // The generated resources: ZG_RESOURCES, else Resources/ in the working directory (ctest runs the
 // tests in the build directory, where the asset tool writes them); "" when they have not been built.
