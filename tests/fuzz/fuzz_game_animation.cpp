@@ -9,31 +9,22 @@
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/base/Log.h"
+#include "tests/fuzz/FuzzResources.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
-std::string resourceDir;
 // Building an entry costs one frame look-up per frame; a huge count from a forged file is a slow
 // input, not a fault, so only entries of up to this many frames are built here.
 constexpr int kMaxFramesBuilt = 64;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    stage::setLogSink([](std::string_view) {});
-    char pattern[] = "/tmp/fuzz_game_animation.XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
-    resourceDir = pattern;
-    std::atexit([] { std::filesystem::remove_all(resourceDir); });
-    stage::FileUtils::getInstance().setResourceRoot(resourceDir);
+    fuzzing::useFreshResourceRoot("fuzz_game_animation");
     // Frames a0.png .. a3.png exist; the seeds and the dictionary use the prefix "a".
     stage::RefPtr<stage::Texture2D> texture = stage::Texture2D::createWithImage(
         stage::Image::fromPremultipliedRgba(4, 4, std::vector<uint8_t>(64)), "fuzz.png");
@@ -45,12 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    {
-        // A plain write: the atomic one flushes to the disk, which would make each input slow.
-        std::ofstream file(resourceDir + "/anim.xml", std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-        if (!file) std::abort();
-    }
+    fuzzing::writeInputAs("anim.xml", data, size);
     KdAnimation* registry = KdAnimation::getInstance();
     registry->addAnimationData("anim.xml");
 

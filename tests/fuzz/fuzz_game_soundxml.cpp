@@ -4,38 +4,21 @@
 #include "Classes/KdSound.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/base/Log.h"
+#include "tests/fuzz/FuzzResources.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 
-#include <unistd.h>
-
-namespace {
-std::string resourceDir;
-}
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    stage::setLogSink([](std::string_view) {});
-    char pattern[] = "/tmp/fuzz_game_soundxml.XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
-    resourceDir = pattern;
-    std::atexit([] { std::filesystem::remove_all(resourceDir); });
-    stage::FileUtils::getInstance().setResourceRoot(resourceDir);
+    fuzzing::useFreshResourceRoot("fuzz_game_soundxml");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    {
-        // A plain write: the atomic one flushes to the disk, which would make each input slow.
-        std::ofstream file(resourceDir + "/sound.xml", std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-        if (!file) std::abort();
-    }
+    fuzzing::writeInputAs("sound.xml", data, size);
     KdSound::destroyInstance();
     KdSound* sounds = KdSound::getInstance();
     for (int value : {0, 1, 8, 71, 77, 98, 99}) {

@@ -1,0 +1,43 @@
+// For fuzz targets whose reader takes a file by name: a private resources root made once per run and
+// removed at exit, and each input written there under the name the reader asks for.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include <unistd.h>
+
+#include "engine/assets/FileUtils.h"
+#include "engine/base/Log.h"
+
+namespace fuzzing {
+
+inline std::string& resourceDir() {
+    static std::string dir;
+    return dir;
+}
+
+// Silences the log and makes a fresh directory the resources root; `tag` names it for whoever looks
+// in /tmp during a run.
+inline void useFreshResourceRoot(const std::string& tag) {
+    stage::setLogSink([](std::string_view) {});
+    std::string pattern = "/tmp/" + tag + ".XXXXXX";
+    if (!mkdtemp(pattern.data())) std::abort();
+    resourceDir() = pattern;
+    std::atexit([] { std::filesystem::remove_all(resourceDir()); });
+    stage::FileUtils::getInstance().setResourceRoot(resourceDir());
+}
+
+// The input as the file `name` under the resources root. A plain write: the atomic one flushes to the
+// disk, which would make each input slow.
+inline void writeInputAs(const std::string& name, const uint8_t* data, size_t size) {
+    std::ofstream file(resourceDir() + "/" + name, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!file) std::abort();
+}
+
+}  // namespace fuzzing
