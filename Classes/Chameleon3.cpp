@@ -35,7 +35,6 @@ constexpr float kSparkleDuration = 2.0f, kSparkleLife = 0.3f, kSparkleLifeVar = 
 constexpr const char* kRightSound = "y5.wav";
 constexpr const char* kWrongSound = "y6.mp3";
 constexpr const char* kWalkSound = "y4.wav";
-constexpr const char* kSparkleFile = "hua.plist";
 
 // Timer keys.
 constexpr const char* kMentorKey = "tapMentor";
