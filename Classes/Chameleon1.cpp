@@ -56,7 +56,6 @@ constexpr const char* kInSound = "y2.wav";
 constexpr const char* kLastInSound = "y7.wav";
 
 // Timer keys.
-constexpr const char* kLongDongKey = "longDong";
 constexpr const char* kColourKey = "longDidChangeColor";
 constexpr const char* kPraiseKey = "playV";
 constexpr const char* kEndKey = "didGameOver";
@@ -93,14 +92,7 @@ bool Chameleon1::init() {
     ziSprite = card.get();
     addChild(card, kCardZ);
 
-    listenForTouches();
-    listenForKeys();
-    setState(OPENING);
-    _canTap = false;
-    playThen(CHAMELEON1_BEGIN, [this] { longDong(); }, kLongDongKey);
-
-    addAnimationFiles({"mentor/mentor_animation.xml", "chameleon/1/chameleon1_animation.xml", "chameleon/long_animation.xml"});
-    addSelectButton();
+    beginOpening(CHAMELEON1_BEGIN, [this] { longDong(); }, "chameleon/1/chameleon1_animation.xml", "chameleon/long_animation.xml");
     return true;
 }
 

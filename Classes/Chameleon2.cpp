@@ -87,14 +87,7 @@ bool Chameleon2::init() {
     longSprite->setPosition(kPlantAt[static_cast<size_t>(longPlace)] + kLongOnPlant);
     initLong();
 
-    listenForTouches();
-    listenForKeys();
-    setState(OPENING);
-    _canTap = false;
-    playThen(CHAMELEON2_BOY, [this] { tapMentor(0.0f); }, kMentorKey);
-
-    addAnimationFiles({"mentor/mentor_animation.xml", "chameleon/long_animation.xml", "chameleon/2/chameleon2_animation.xml"});
-    addSelectButton();
+    beginOpening(CHAMELEON2_BOY, [this] { tapMentor(0.0f); }, "chameleon/long_animation.xml", "chameleon/2/chameleon2_animation.xml");
     return true;
 }
 

@@ -36,9 +36,6 @@ constexpr const char* kRightSound = "y5.wav";
 constexpr const char* kWrongSound = "y6.mp3";
 constexpr const char* kWalkSound = "y4.wav";
 
-// Timer keys.
-constexpr const char* kMentorKey = "tapMentor";
-
 }  // namespace
 
 stage::RefPtr<Chameleon3> Chameleon3::create() { return stage::createWithInit<Chameleon3>(); }
@@ -75,13 +72,7 @@ bool Chameleon3::init() {
         addChild(card, kCardZ);
     }
 
-    listenForTouches();
-    listenForKeys();
-    setState(OPENING);
-    _canTap = false;
-    playThen(CHAMELEON3_BOY4, [this] { tapMentor(0.0f); }, kMentorKey);
-    addAnimationFiles({"mentor/mentor_animation.xml", "chameleon/long_animation.xml", "chameleon/3/chameleon3_animation.xml"});
-    addSelectButton();
+    beginOpening(CHAMELEON3_BOY4, [this] { tapMentor(0.0f); }, "chameleon/long_animation.xml", "chameleon/3/chameleon3_animation.xml");
     return true;
 }
 

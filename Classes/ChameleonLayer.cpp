@@ -9,6 +9,12 @@
 #include "engine/base/Strings.h"
 #include "engine/scene/Sprite.h"
 
+namespace {
+
+constexpr const char* kOpeningKey = "opening";  // the timer after the opening voice
+
+}  // namespace
+
 ChameleonLayer::ChameleonLayer(int number)
     : StoryLayer({kChameleonStory, {SCENE_CHAMELEON1, SCENE_CHAMELEON2, SCENE_CHAMELEON3}, number}) {
     mentorBeforeObjects = true;
@@ -48,6 +54,17 @@ int ChameleonLayer::drawIndex(int bound) {
     // NOTE: the one place the shuffles draw from; the engine's seeded random source replaces it.
     static std::mt19937 generator(static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
     return std::uniform_int_distribution<int>(0, bound - 1)(generator);
+}
+
+void ChameleonLayer::beginOpening(KdSoundName voice, std::function<void()> then, const char* firstFile,
+                                  const char* secondFile) {
+    listenForTouches();
+    listenForKeys();
+    setState(kOpeningState);
+    _canTap = false;
+    playThen(voice, std::move(then), kOpeningKey);
+    addAnimationFiles({"mentor/mentor_animation.xml", firstFile, secondFile});
+    addSelectButton();
 }
 
 void ChameleonLayer::addChameleonBackground(const char* pictureFile) {

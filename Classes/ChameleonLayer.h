@@ -57,6 +57,10 @@ protected:
 
     // The touch now beginning is a drag: its moves and its end will come (from tapObjects).
     void claimTouch() { touchClaimed_ = true; }
+    // The end of every episode's build: touch and key listeners, the opening state with touch shut,
+    // the opening voice with `then` after it, the guide's file, the story's and the episode's own
+    // animation files (in that order), and the episode selector.
+    void beginOpening(KdSoundName voice, std::function<void()> then, const char* firstFile, const char* secondFile);
     // The background picture, centred, at z-order 1.
     void addChameleonBackground(const char* pictureFile);
     // Plays the guide's voice and schedules its leave after the voice's length.

@@ -34,6 +34,20 @@ protected:
         return e;
     }
     void tapLong(Chameleon1* e) { tapAt(worldCentre(e->getLong())); }
+    // Throws the six cards and drops each into the bottle, the sixth only when `lastIn`; the guide that
+    // the first card calls is cut short.
+    void playCards(Chameleon1* e, bool lastIn) {
+        for (int card = 1; card <= 6; ++card) {
+            tapLong(e);
+            wait(1.25);
+            if (card == 1) {
+                wait(1.05);
+                tapNothing();
+                wait(1.05);
+            }
+            if (card < 6 || lastIn) dropCard(e, kBottle);
+        }
+    }
     void dropCard(Chameleon1* e, Vec2 to) {
         host().drag(worldCentre(e->getZi()), to, 0.3);
         wait(0.6);
@@ -195,16 +209,7 @@ TEST_F(Chameleon1Test, SixCardsIntoTheBottleWithPraiseErrorsAndTheHint) {
 // that card is in the bottle.
 TEST_F(Chameleon1Test, TheGuideCalledWithTheSixthCardOutDoesNotEndTheEpisode) {
     Chameleon1* e = openPlay();
-    for (int card = 1; card <= 6; ++card) {
-        tapLong(e);
-        wait(1.25);
-        if (card == 1) {
-            wait(1.05);
-            tapNothing();
-            wait(1.05);
-        }
-        if (card < 6) dropCard(e, kBottle);
-    }
+    playCards(e, false);
     ASSERT_EQ(e->getStep(), 7);
     ASSERT_EQ(e->getState(), Chameleon1::CARD_OUT);
     voicesPlayed();
@@ -224,16 +229,7 @@ TEST_F(Chameleon1Test, TheGuideCalledWithTheSixthCardOutDoesNotEndTheEpisode) {
 
 TEST_F(Chameleon1Test, TheLongRunsOffThenTheGuideAndTheBoySpeakAndTheGoButtonLeadsOn) {
     Chameleon1* e = openPlay();
-    for (int card = 1; card <= 6; ++card) {
-        tapLong(e);
-        wait(1.25);
-        if (card == 1) {
-            wait(1.05);
-            tapNothing();
-            wait(1.05);
-        }
-        dropCard(e, kBottle);
-    }
+    playCards(e, true);
     // Moved by (-14, -44) at once, then on its way 850 to the right in 2 s.
     stage::Sprite* chameleon = e->getLong();
     EXPECT_NEAR(chameleon->getPositionY(), 78.0f, 0.01f);
