@@ -32,7 +32,7 @@
 //                               previous expect matched
 //   expectline TEXT             the same, but the whole line must be TEXT
 //   shot FILE                   writes a PNG of the current frame (needs --render)
-// NAME, TEXT, FILE and HEX are the rest of the line, blanks inside included (for HEX: left out).
+// NAME, TEXT and FILE are the rest of the line, blanks inside included; blanks inside HEX are skipped.
 // Not here: running the commands (SimRunner does).
 // Depends on the C++ library only.
 #pragma once
