@@ -148,7 +148,8 @@ public:
     ScriptReader(const Arguments& args, sim::SimOptions& options, std::string where)
         : args_(args), options_(options), where_(std::move(where)) {}
 
-    // A command read from `line`; nullopt for a blank line or, with `status` set, a bad line.
+    // A command read from `line`; nullopt for a blank line, for a progress line (its savedata goes into
+    // the options) or, with `status` set, for a bad line.
     std::optional<sim::Command> read(const std::string& line, int number, int& status) {
         status = sim::kExitOk;
         std::string error;
