@@ -104,7 +104,8 @@ TEST_F(StoryLayerTest, TheGuideComesDownTalksAndGoesBackUp) {
     OneThingEpisode* e = show(1);
     stage::Sprite* guide = e->getMentor();
     ASSERT_NE(guide, nullptr);
-    EXPECT_EQ(guide->getResourceName(), "mentor/mentor.png");
+    EXPECT_EQ(guide->getResourceName(), "mentor_appear0.png")
+        << "made from mentor/mentor.png, it shows its appear animation at once";
     EXPECT_EQ(guide->getLocalZOrder(), StoryLayer::kMentorZ);
     EXPECT_EQ(effectsPlayed().front(), "s9.wav");
     EXPECT_FALSE(e->canTap());
