@@ -15,6 +15,7 @@
 
 #include "tools/assetgen/Layout.h"
 #include "tools/assetgen/Particles.h"
+#include "tools/assetgen/Pinyin.h"
 #include "tools/assetgen/Picture.h"
 #include "tools/assetgen/Process.h"
 #include "tools/assetgen/RecipeText.h"
@@ -316,12 +317,34 @@ void packSheets(Run& run, const DrawnPictures& drawn) {
 }
 
 // --- Sounds and sound.xml ------------------------------------------------------------------------
+// Every voice's text as tone pinyin, from one run of the speller for all of them (starting node and
+// the library's dictionary costs far more than spelling a line).
+void spellVoices(std::vector<SoundRecipe>& sounds, const std::vector<Reading>& readings, const std::string& scratchPrefix) {
+    std::vector<SoundRecipe*> voices;
+    std::vector<std::string> texts;
+    for (SoundRecipe& r : sounds) {
+        if (r.kind != SoundRecipe::Kind::Voice) continue;
+        voices.push_back(&r);
+        texts.push_back(r.text);
+    }
+    if (voices.empty()) return;
+    const std::vector<Spelling> spellings = spellTexts(texts, readings, scratchPrefix);
+    for (size_t i = 0; i < voices.size(); ++i) {
+        if (spellings[i].pinyin.empty()) voices[i]->where.fail("\"" + texts[i] + "\" cannot be spoken: " + spellings[i].error);
+        voices[i]->pinyin = spellings[i].pinyin;
+    }
+}
+
 void makeSounds(Run& run) {
     const auto t = Clock::now();
     std::vector<SoundRecipe> sounds;
+    std::vector<Reading> readings;
     for (const std::string& f : recipeFiles(run.assets, "sounds", ".snd")) {
-        for (SoundRecipe& r : parseSoundRecipes(readBlocks(f, {"tone"}), resourceSearchPaths())) sounds.push_back(std::move(r));
+        const std::vector<RecipeBlock> blocks = readBlocks(f, {"tone"});
+        for (SoundRecipe& r : parseSoundRecipes(blocks, resourceSearchPaths())) sounds.push_back(std::move(r));
+        for (Reading& r : parseReadings(blocks)) readings.push_back(std::move(r));
     }
+    checkReadingsUnique(readings);
     std::map<std::string, const SoundRecipe*> registryNames;
     for (const SoundRecipe& r : sounds) {
         for (const std::string& name : r.registryNames) {
@@ -332,6 +355,7 @@ void makeSounds(Run& run) {
     std::vector<SoundOutput> soundOutputs(sounds.size());
     {
         ScratchDir scratch;
+        spellVoices(sounds, readings, scratch.file("spelling"));
         parallelFor(sounds.size(), run.jobs, [&](size_t i) {
             const std::string prefix = scratch.file("sound" + std::to_string(i));
             Pcm pcm = sounds[i].kind == SoundRecipe::Kind::Voice ? speak(sounds[i], prefix) : synthesise(sounds[i]);
