@@ -69,7 +69,7 @@ foreach(file ${engine_files})
     if(NOT text MATCHES "#ifdef ${guard}\n#error")
       list(APPEND problems "${file}: an internal header without the ${guard} guard")
     elseif(CXX)
-      execute_process(COMMAND ${CXX} -std=c++20 -fsyntax-only -D${guard} -I${ROOT} -include ${file} -x c++ /dev/null
+      execute_process(COMMAND ${CXX} -std=c++20 -fsyntax-only -Wfatal-errors -D${guard} -I${ROOT} -include ${file} -x c++ /dev/null
                       WORKING_DIRECTORY ${ROOT} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
       if(status EQUAL 0 OR NOT out MATCHES "engine-internal header")
         list(APPEND problems "${file}: compiles in the game (with ${guard} defined)")

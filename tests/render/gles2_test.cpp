@@ -355,6 +355,31 @@ TEST_F(RenderTest, ATextureWithoutPixelsIsLoggedOnceAndSkipped) {
               1);
 }
 
+#ifdef NDEBUG
+// Drawing that no host framed is a programmer's mistake (a debug build asserts): the GL state is not
+// set up, so nothing may reach the device. It is dropped, said once, and framed frames draw as ever.
+TEST_F(RenderTest, DrawingOutsideAFrameIsDroppedAndSaidOnce) {
+    GLES2Renderer& gl = target->getRenderer();
+    drawFrame(*target);  // a frame that ended: what follows is outside any
+    target->makeCurrent();
+    ScopedLogCapture capture;
+    Quad q = rectQuad({0, 0, 100, 100}, Color4B{255, 0, 0, 255});
+    for (int i = 0; i < 3; ++i) {
+        gl.drawQuads(nullptr, &q, 1, kBlendPremultiplied);
+        gl.beginClipStencil(1.0f);
+    }
+    gl.flush();
+    EXPECT_EQ(gl.getFrameStats().quads, 0u);
+    EXPECT_EQ(gl.getFrameStats().clips, 0u);
+    EXPECT_TRUE(colorNear(target->readPixel(50, 50), Color4B::BLACK));
+    EXPECT_EQ(std::count_if(capture.lines().begin(), capture.lines().end(),
+                            [](const std::string& l) { return l.find("outside beginFrame()/endFrame()") != std::string::npos; }),
+              1);
+    addDrawNode(scene, [&](Renderer& r) { r.drawQuads(nullptr, &q, 1, kBlendPremultiplied); });
+    EXPECT_TRUE(colorNear(frameAt(50, 50), Color4B{255, 0, 0, 255}));
+}
+#endif
+
 TEST_F(RenderTest, ANewDesignSizeTakesEffectOnTheNextFrame) {
     addDrawNode(scene, [](Renderer& r) {
         Quad q = rectQuad({0, 0, 256, 144}, Color4B{255, 255, 255, 255});
