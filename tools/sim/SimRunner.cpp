@@ -10,8 +10,8 @@
 #include "engine/base/Strings.h"
 #include "engine/host/Application.h"
 #include "engine/input/KeyCode.h"
-#include "engine/render/OffscreenTarget.h"
-#include "engine/render/TextRasterizer.h"
+#include "engine/render/internal/OffscreenTarget.h"
+#include "engine/render/internal/TextRasterizer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -324,7 +324,7 @@ int SimRunner::expect(const std::string& text, bool wholeLine) {
 int SimRunner::shot(const std::string& file) {
     // The frame on screen is the last one drawn; before the first frame, the scene as it stands.
     if (framesDrawn_ == 0) {
-        target_->renderFrame();
+        host_->drawFrame();
         framesDrawn_ = 1;
     }
     if (!target_->writePNG(file)) {
