@@ -77,7 +77,13 @@ void TeachLayer::onEnter() {
     stage::Layer::onEnter();
 }
 
-void TeachLayer::beginTeach() { teaching = true; }
+void TeachLayer::beginTeach() {
+    // The spot is taken up from the saved progress each time, not counted on from the last room: a
+    // child who leaves the room half way through a step (the back key, the back button) comes back to
+    // that step's first spot, over something that is there to tap.
+    hintIndex = Game::getInstance()->teachStep;
+    teaching = true;
+}
 
 void TeachLayer::endTeach() { teaching = false; }
 

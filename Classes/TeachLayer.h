@@ -5,6 +5,9 @@
 // the room below; any other touch is stopped here, so nothing behind the overlay hears it. teach()
 // moves the spot to the next of the hint positions (story button, a story cell, character button,
 // first character cell) and counts on; past the twentieth position the spot goes to (0, 0).
+// beginTeach() takes the hint index up from the saved progress (Game::teachStep), so every room the
+// tutorial begins in starts at the first spot of the step the child has reached, however the last
+// room was left.
 //
 // One overlay for the whole run (the singleton owns it): each main scene that shows the tutorial adds
 // it as a child, beginTeach() switches it on, endTeach() off. Its touch listener is registered again
@@ -40,7 +43,7 @@ public:
 
     bool init() override;
 
-    // The tutorial runs in the current main scene / no longer does.
+    // The tutorial runs in the current main scene, from the spot of the saved step / no longer does.
     void beginTeach();
     void endTeach();
     // Shows the spot at the next hint position (only while the tutorial runs).
