@@ -60,10 +60,12 @@ bool TeachLayer::init() {
     spot->setScale(kSpotScale);
     spot->setPosition(kSpotStart);
     spotlight = spot.get();
-    // Inverted with threshold 0: the dimming shows everywhere except the picture's visible shape.
+    // Inverted: the dimming shows everywhere except the picture's shape. The picture is also the small
+    // "new" mark of a character cell, so the spot's full size is a disc too faint to see there; the
+    // threshold lets that disc count, at half its alpha so the rim is as smooth as its filtered edge.
     clipper->setStencil(spot);
     clipper->setInverted(true);
-    clipper->setAlphaThreshold(0.0f);
+    clipper->setAlphaThreshold(kSpotAlphaThreshold);
 
     touchListener_ = stage::EventListenerTouchOneByOne::create();
     touchListener_->onTouchBegan = [this](stage::Touch* touch, stage::Event* event) { return touchBegan(touch, event); };

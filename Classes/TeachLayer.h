@@ -1,7 +1,7 @@
 // TeachLayer: the first-run tutorial's spotlight over the main scene.
 //
 // The whole screen is dimmed (black, opacity 200) except one spot in the shape of the enlarged
-// "main_tanhao.png" frame over the next thing to tap. A touch inside the spot hides it and goes on to
+// "main_tanhao.png" frame (its pixels of alpha above kSpotAlphaThreshold) over the next thing to tap. A touch inside the spot hides it and goes on to
 // the room below; any other touch is stopped here, so nothing behind the overlay hears it. teach()
 // moves the spot to the next of the hint positions (story button, a story cell, character button,
 // first character cell) and counts on; past the twentieth position the spot goes to (0, 0).
@@ -34,6 +34,10 @@ public:
     static constexpr int kHintCount = 20;
     static constexpr uint8_t kDimOpacity = 200;
     static constexpr float kSpotScale = 3.0f;
+    // The alpha the spot's clipping counts: just above zero, so a faint part of the picture lights the
+    // spot too, and half of that part's alpha, so the rim runs along its smooth, filtered edge (at
+    // threshold 0 the rim would follow the blocks of the enlarged pixels).
+    static constexpr float kSpotAlphaThreshold = 0.01f;
     static constexpr const char* kSpotFrame = "main_tanhao.png";
 
     // The overlay, made and initialised on the first call.
