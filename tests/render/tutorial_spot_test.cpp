@@ -21,7 +21,7 @@
 #include "Classes/SelectManager.h"
 #include "Classes/TeachLayer.h"
 #include "engine/assets/SpriteFrameCache.h"
-#include "engine/render/OffscreenTarget.h"
+#include "engine/render/internal/OffscreenTarget.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/MenuItem.h"
@@ -98,7 +98,7 @@ protected:
 
     // Draws the current state (no time passes) and keeps its pixels.
     void draw() {
-        target_->renderFrame();
+        host_->drawFrame();
         pixels_ = target_->readPixels();
     }
     // The red channel at design point (x, y) of the last drawing; the target is the design space.
