@@ -43,7 +43,8 @@ constexpr unsigned kOneHop = 1;
 
 StoryLayer::StoryLayer(const StoryEpisode& episode) : StoryLayer(episode, Settings{}) {}
 
-StoryLayer::StoryLayer(const StoryEpisode& episode, const Settings& settings) : settings(settings), episode_(episode) {
+StoryLayer::StoryLayer(const StoryEpisode& episode, const Settings& episodeSettings)
+    : settings(episodeSettings), episode_(episode) {
     assert(episode.number >= 1 && episode.number <= 3 && "an episode is number 1, 2 or 3 of its story");
     assert(episode.story >= 0 && episode.story < Game::kStoryCount && "an episode belongs to one of the five stories");
 }

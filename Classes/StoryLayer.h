@@ -175,7 +175,7 @@ public:
     enum class TouchClaim { CLAIMED, NOT_CLAIMED, PASSED_ON };
 
     explicit StoryLayer(const StoryEpisode& episode);
-    StoryLayer(const StoryEpisode& episode, const Settings& settings);
+    StoryLayer(const StoryEpisode& episode, const Settings& episodeSettings);
     ~StoryLayer() override;  // out of line: the named sprites' references need the whole Sprite
 
     // --- the guide -------------------------------------------------------------------------------
