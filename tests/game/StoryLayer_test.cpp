@@ -499,10 +499,10 @@ TEST_F(StoryLayerTest, TheGuardKeepsTouchesFromTheEpisodeWhileTheGuideTalksLocke
     finish(e);
     ASSERT_TRUE(e->canTap());
     const int asked = e->claimAsked;
+    // Checked before the next frame, which replaces the episode with the loading scene.
     host().touchDown(600, 300);
     host().touchMove(610, 300);
     host().touchUp(610, 300);
-    host().step(1);
     EXPECT_EQ(e->claimAsked, asked) << "the finished episode only leaves";
     EXPECT_TRUE(e->phases.empty());
     EXPECT_EQ(game()->currentScene, SCENE_APPLE2);
