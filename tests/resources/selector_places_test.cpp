@@ -91,9 +91,13 @@ protected:
         }
         return nullptr;
     }
+    // The episode's selector: on the episode's layer, or on its scene (Mouse 3, whose layer zooms).
     static SelectButton* selectorOf(stage::Node* episode) {
-        for (const auto& child : episode->getChildren()) {
-            if (auto* selector = dynamic_cast<SelectButton*>(child.get())) return selector;
+        for (stage::Node* holder : {episode, episode->getParent()}) {
+            if (!holder) continue;
+            for (const auto& child : holder->getChildren()) {
+                if (auto* selector = dynamic_cast<SelectButton*>(child.get())) return selector;
+            }
         }
         return nullptr;
     }
