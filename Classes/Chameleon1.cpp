@@ -74,7 +74,7 @@ Chameleon1::Chameleon1() : ChameleonLayer(1) {}
 
 bool Chameleon1::init() {
     if (!stage::Layer::init()) return false;
-    addChameleonBackground(kBackground);
+    addBackground(kBackground);
     initlizeLong();
 
     stage::RefPtr<stage::Sprite> bottle = createSprite(stage::formatString(kBottleFrameFormat, 1).c_str());
@@ -179,19 +179,18 @@ void Chameleon1::mentorDidLeave() {
 // ---------------------------------------------------------------------------------------------------
 // Touch
 // ---------------------------------------------------------------------------------------------------
-bool Chameleon1::tapObjects(stage::Touch* touch) {
+StoryLayer::TouchClaim Chameleon1::claimTouch(stage::Touch* touch) {
     const stage::Vec2 point = convertToNodeSpace(touch->getLocation());
     if (isTapSprite(longSprite, point)) {
         tapLong();
-        return true;
+        return TouchClaim::NOT_CLAIMED;
     }
     if (ziSprite && ziSprite->isVisible() && isTapSprite(ziSprite, point) && isState(CARD_OUT)) {
         endRemind();
         tapZi();
-        claimTouch();
-        return true;
+        return TouchClaim::CLAIMED;  // the drag: its moves and its end follow
     }
-    return false;
+    return TouchClaim::PASSED_ON;
 }
 
 void Chameleon1::touchMoved(stage::Touch* touch, stage::Event* /*event*/) {

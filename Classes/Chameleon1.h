@@ -107,7 +107,7 @@ protected:
     void mentorSpeak() override;
     void mentorDidLeave() override;
     bool isEpisodeFinished() const override { return step > kLastStep; }
-    bool tapObjects(stage::Touch* touch) override;
+    TouchClaim claimTouch(stage::Touch* touch) override;
 
 private:
     stage::Sprite* longSprite = nullptr;    // owned by the layer

@@ -63,7 +63,7 @@ Chameleon2::Chameleon2() : ChameleonLayer(2) {}
 
 bool Chameleon2::init() {
     if (!stage::Layer::init()) return false;
-    addChameleonBackground(kBackground);
+    addBackground(kBackground);
 
     stage::RefPtr<stage::Sprite> chameleon = createSprite(kLongFrame);
     chameleon->runAction(squash());
@@ -129,10 +129,10 @@ void Chameleon2::mentorDidLeave() {
     if (step > 5) boyDidHugLong();
 }
 
-bool Chameleon2::tapObjects(stage::Touch* touch) {
-    if (!isTapSprite(longSprite, convertToNodeSpace(touch->getLocation()))) return false;
+StoryLayer::TouchClaim Chameleon2::claimTouch(stage::Touch* touch) {
+    if (!isTapSprite(longSprite, convertToNodeSpace(touch->getLocation()))) return TouchClaim::PASSED_ON;
     tapLong();
-    return true;
+    return TouchClaim::NOT_CLAIMED;
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -85,7 +85,7 @@ protected:
     void mentorSpeak() override;
     void mentorDidLeave() override;
     bool isEpisodeFinished() const override { return step == kLastStep; }
-    bool tapObjects(stage::Touch* touch) override;
+    TouchClaim claimTouch(stage::Touch* touch) override;
 
 private:
     // The plant the long sits on: longPlace, or, should that ever name no plant, the plant nearest to

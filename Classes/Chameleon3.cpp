@@ -40,11 +40,17 @@ constexpr const char* kWalkSound = "y4.wav";
 
 stage::RefPtr<Chameleon3> Chameleon3::create() { return stage::createWithInit<Chameleon3>(); }
 
-Chameleon3::Chameleon3() : ChameleonLayer(3) {}
+// The ending clears touch before the go button (which opens it) or the prop reward (which leaves the
+// lock alone: didEnd opens it once the prop has come in). The reward stores the progress at once.
+Chameleon3::Chameleon3()
+    : ChameleonLayer(3, [](Settings& s) {
+          s.endingClearsTouch = true;
+          s.reward.leavesTouchAlone = true;
+      }) {}
 
 bool Chameleon3::init() {
     if (!stage::Layer::init()) return false;
-    addChameleonBackground(kBackground);
+    addBackground(kBackground);
     stage::RefPtr<stage::Sprite> house = createSprite(kHouseFrame);
     house->setPosition(kHouseAt);
     addChild(house, kHouseZ);
@@ -101,19 +107,17 @@ void Chameleon3::mentorDidLeave() {
     if (placed > 5) didGameOver(0.0f);
 }
 
-bool Chameleon3::tapObjects(stage::Touch* touch) {
-    if (!isState(PLAYING)) return false;
+StoryLayer::TouchClaim Chameleon3::claimTouch(stage::Touch* touch) {
+    if (!isState(PLAYING)) return TouchClaim::PASSED_ON;
     const Vec2 point = convertToNodeSpace(touch->getLocation());
     for (int n = 0; n < kCardCount; ++n) {
         if (!isTapSprite(cards[static_cast<size_t>(n)], point)) continue;
         // The lowest-numbered card under the point decides, placed or not.
-        if (!done[static_cast<size_t>(n)]) {
-            tapZi(n);
-            claimTouch();
-        }
-        return true;
+        if (done[static_cast<size_t>(n)]) return TouchClaim::NOT_CLAIMED;
+        tapZi(n);
+        return TouchClaim::CLAIMED;  // the drag: its moves and its end follow
     }
-    return false;
+    return TouchClaim::PASSED_ON;
 }
 
 void Chameleon3::touchMoved(stage::Touch* touch, stage::Event* /*event*/) {
@@ -209,18 +213,4 @@ void Chameleon3::didBackHome() {
     stage::AudioEngine::getInstance()->stopAllEffects();
     boySprite->setSpriteFrame(std::string(kBoyHomeFrame));
     tapMentor(0.0f);  // CHAMELEON3_MENTOR2; its leave brings the end
-}
-
-void Chameleon3::didGameOver(float /*dt*/) {
-    _canTap = false;
-    if (Game::getInstance()->pass[static_cast<size_t>(kChameleonStory)]) {
-        showGo();
-    } else {
-        showDaoJu();
-    }
-}
-
-void Chameleon3::showGo() {
-    ChameleonLayer::showGo();
-    _canTap = true;
 }

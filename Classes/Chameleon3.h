@@ -71,9 +71,6 @@ public:
     // --- the end ---------------------------------------------------------------------------------
     void gameOver() override;
     void didBackHome();
-    // Touch closed, then the go button (which opens it) or the prop reward, by the story's pass flag.
-    void didGameOver(float dt) override;
-    void showGo() override;
 
     // --- platform call-backs ---------------------------------------------------------------------
     void touchMoved(stage::Touch* touch, stage::Event* event) override;
@@ -91,14 +88,7 @@ protected:
     void mentorSpeak() override;
     void mentorDidLeave() override;
     bool isEpisodeFinished() const override { return placed > 5; }
-    bool tapObjects(stage::Touch* touch) override;
-    // The reward does not lock touch itself (didGameOver has), and stores the progress at once.
-    PropReward propReward() const override {
-        PropReward reward;
-        reward.locksTouch = false;
-        reward.savesAtOnce = true;
-        return reward;
-    }
+    TouchClaim claimTouch(stage::Touch* touch) override;
 
 private:
     int numberOf(const stage::Sprite* card) const;

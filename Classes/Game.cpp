@@ -30,6 +30,13 @@ constexpr size_t kMusicOffset = 20;
 constexpr size_t kTeachOffset = 21;
 constexpr size_t kTeachStepOffset = 24;
 
+// The tutorial steps the game saves: 0 (the story table's step) and 2 (the character table's). A
+// file with any other value (a corrupt or foreign file) would put the spot over nothing, or count its
+// hint index past the end of int: below 2 reads as 0, above as 2.
+constexpr int32_t kTeachStepStories = 0;
+constexpr int32_t kTeachStepPages = 2;
+int32_t usedTeachStep(int32_t step) { return step < kTeachStepPages ? kTeachStepStories : kTeachStepPages; }
+
 }  // namespace
 
 std::unique_ptr<Game> Game::instance_;
@@ -84,7 +91,7 @@ void Game::setSaveDataRecord(const uint8_t* data, size_t size) {
     teach = record[kTeachOffset] != 0;
     uint32_t step = 0;
     for (size_t b = 0; b < 4; ++b) step |= uint32_t{record[kTeachStepOffset + b]} << (8 * b);
-    teachStep = static_cast<int32_t>(step);
+    teachStep = usedTeachStep(static_cast<int32_t>(step));
 }
 
 void Game::loadSaveData() {

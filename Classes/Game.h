@@ -16,8 +16,9 @@
 //   offset  5  5 bytes  pass of stories 0..4        offset 21  1 byte   teach
 //   offset 10  5 bytes  light of stories 0..4       offset 22  2 bytes  zero
 //   offset 15  5 bytes  in of pages 0..4            offset 24  4 bytes  teachStep, little-endian
-// Flags are written as 0 or 1; any byte other than 0 reads as true. A longer file is read from its
-// last 28 bytes; a shorter one fills the record from the start and leaves the rest zero.
+// Flags are written as 0 or 1; any byte other than 0 reads as true. teachStep is saved as 0 or 2; a
+// value read below 2 becomes 0 and one above becomes 2. A longer file is read from its last 28 bytes;
+// a shorter one fills the record from the start and leaves the rest zero.
 //
 // Story index of the per-story arrays: 0 Chameleon, 1 train, 2 Doctor, 3 Apple, 4 Mouse.
 // Main thread only. Depends on: the registries, DataCollection, KLayer, Loading, engine/scene,

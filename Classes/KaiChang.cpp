@@ -6,6 +6,7 @@
 #include "Classes/Game.h"
 #include "Classes/MainScene.h"
 #include "Classes/MenuKey.h"
+#include "Classes/SceneListeners.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/input/EventDispatcher.h"
@@ -57,12 +58,8 @@ bool KaiChang::init() {
     }
     for (const Picture& picture : kOverDisc) addPicture(picture);
 
-    stage::RefPtr<stage::EventListenerTouchOneByOne> touches = stage::EventListenerTouchOneByOne::create();
-    touches->onTouchBegan = [this](stage::Touch* touch, stage::Event* event) { return touchBegan(touch, event); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
-    stage::RefPtr<stage::EventListenerKeyboard> keys = stage::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](stage::KeyCode key, stage::Event* event) { keyReleased(static_cast<int>(key), event); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+    listeners::forTouches(this, &KaiChang::touchBegan);
+    listeners::forKeys(this, &KaiChang::keyReleased);
 
     initlizeMusic();
     return true;

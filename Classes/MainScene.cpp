@@ -9,6 +9,7 @@
 #include "Classes/GameXml.h"
 #include "Classes/KaiChang.h"
 #include "Classes/MenuKey.h"
+#include "Classes/SceneListeners.h"
 #include "Classes/SelectManager.h"
 #include "Classes/TeachLayer.h"
 #include "engine/actions/Actions.h"
@@ -192,12 +193,8 @@ bool MainScene::init() {
     buttons->setPosition(stage::Vec2::ZERO);
     addChild(buttons, kButtonsZ);
 
-    stage::RefPtr<stage::EventListenerTouchOneByOne> touches = stage::EventListenerTouchOneByOne::create();
-    touches->onTouchBegan = [this](stage::Touch* touch, stage::Event* event) { return touchBegan(touch, event); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
-    stage::RefPtr<stage::EventListenerKeyboard> keys = stage::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](stage::KeyCode key, stage::Event* event) { keyReleased(static_cast<int>(key), event); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+    listeners::forTouches(this, &MainScene::touchBegan);
+    listeners::forKeys(this, &MainScene::keyReleased);
 
     loadDataSource();
 

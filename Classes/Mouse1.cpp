@@ -105,12 +105,9 @@ constexpr const char* kStoneSound = "tanchu.wav";
 constexpr const char* kBarricadeSound = "m6.wav";
 constexpr const char* kWalkSound = "laoshuzou.wav";
 
-// Timer keys.
-constexpr const char* kPlaySound2Key = "playSound2";
-
 }  // namespace
 
-const Mouse1::TrapLayout Mouse1::kMouse1Layout = {
+constinit const Mouse1::TrapLayout Mouse1::kMouse1Layout = {
     .background = "mouse/1/mouse1_bg.png",
     .animationFile = "mouse/1/mouse1_animation.xml",
     .rightDoor = "mouse1_rightdoor.png",
@@ -355,17 +352,10 @@ void Mouse1::mentorSpeak() {
         return;
     }
     game->playSound(MOUSE1_MENTOR1);
-    // A talk that was cut short must not end this one early.
-    unschedule(kPlaySound2Key);
-    cancelMentorDisapear();
-    scheduleOnce([this](float dt) { playSound2(dt); }, kSecondVoiceAfter, kPlaySound2Key);
+    scheduleSecondVoice(kSecondVoiceAfter, [this] { playSound2(0.0f); });
 }
 
-void Mouse1::playSound2(float /*dt*/) {
-    if (!mentorShown) return;
-    playEffect(kSecondVoiceFile);
-    scheduleMentorDisapear(kSecondVoiceLeaveAfter);
-}
+void Mouse1::playSound2(float /*dt*/) { playSecondVoice(kSecondVoiceFile, kSecondVoiceLeaveAfter); }
 
 void Mouse1::mentorDidLeave() {
     if (isState(FINISHED)) gameOver();
@@ -652,85 +642,58 @@ void Mouse1::ziAction(const char* index, Vec2 from, std::function<void()> then) 
     runAction(stage::Sequence::create(stage::DelayTime::create(kPraiseDelay), stage::CallFunc::create([this] { playV(); })));
 }
 
-void Mouse1::sayZi(KdSoundName voice, void (Mouse1::*disappear)(float), const char* key) {
-    const KdSoundData said = Game::getInstance()->playSound(voice);
-    scheduleOnce([this, disappear](float dt) { (this->*disappear)(dt); }, said.delay, key);
+const std::array<Mouse1::ZiStep, Mouse1::kPartCount> Mouse1::kZiSteps = {{
+    // index voice      from         wires  step   close                    opens  cheers only  timer
+    {"0", MOUSE_ZI1, "alarm",     true,  false, nullptr,                 true,  false, "guanDisappear"},
+    {"1", MOUSE_ZI2, nullptr,     false, true,  nullptr,                 true,  false, "kaiDisappear"},
+    {"2", MOUSE_ZI3, "right",     false, false, &Mouse1::closeRightPit,  false, true,  "liDisappear"},
+    {"3", MOUSE_ZI4, "left",      false, false, &Mouse1::closeLeftPit,   false, false, "zuoDisappear"},
+    {"4", MOUSE_ZI5, "stone",     false, false, nullptr,                 true,  false, "chuDisappear"},
+    // Touch stays locked after the barricade: the mouse climbs out and the closing talk follows.
+    {"5", MOUSE_ZI6, "barricade", false, false, nullptr,                 false, false, "ruDisappear"},
+}};
+
+void Mouse1::ziAppear(TrapPart part) {
+    const ZiStep& step = kZiSteps[part];
+    if (step.removesWires) {
+        // The alarm is off: its wires go, with any light still running along them.
+        removeSprite("guang1");
+        removeSprite("guang2");
+    }
+    Vec2 from;
+    if (step.from) {
+        // From where the part is drawn, in this layer's space (the stone and the barricade are in
+        // clipping nodes).
+        from = kScreenCentre;
+        if (stage::Sprite* sprite = getSprite(step.from)) {
+            from = sprite->getPosition();
+            if (sprite->getParent() != this) from = convertToNodeSpace(sprite->getParent()->convertToWorldSpace(from));
+        }
+    } else {
+        const Vec2 left = getSprite("leftdoor")->getPosition();
+        const Vec2 right = getSprite("rightdoor")->getPosition();
+        from = {(left.x + right.x) * 0.5f, left.y};
+    }
+    ziAction(step.index, from, [this, part] { ziDidAppear(part); });
 }
 
-void Mouse1::guanAppear() {
-    // The alarm is off: its wires go, with any light still running along them.
-    removeSprite("guang1");
-    removeSprite("guang2");
-    ziAction("0", getSprite("alarm")->getPosition(), [this] { guanDidAppear(); });
+void Mouse1::ziDidAppear(TrapPart part) {
+    const ZiStep& step = kZiSteps[part];
+    if (step.stepsOnArrival) ++progress;
+    const KdSoundData said = Game::getInstance()->playSound(step.voice);
+    scheduleOnce([this, part](float) { ziDisappear(part); }, said.delay, step.disappearKey);
 }
 
-void Mouse1::guanDidAppear() { sayZi(MOUSE_ZI1, &Mouse1::guanDisappear, "guanDisappear"); }
-
-void Mouse1::guanDisappear(float /*dt*/) {
-    unlockedTouch();
+void Mouse1::ziDisappear(TrapPart part) {
+    const ZiStep& step = kZiSteps[part];
+    if (step.close) (this->*step.close)();
+    if (step.opensTouch) unlockedTouch();
     ziSprite->setVisible(false);
-    mouseHappy();
-}
-
-void Mouse1::kaiAppear() {
-    const Vec2 left = getSprite("leftdoor")->getPosition();
-    const Vec2 right = getSprite("rightdoor")->getPosition();
-    ziAction("1", {(left.x + right.x) * 0.5f, left.y}, [this] { kaiDidAppear(); });
-}
-
-void Mouse1::kaiDidAppear() {
-    ++progress;
-    sayZi(MOUSE_ZI2, &Mouse1::kaiDisappear, "kaiDisappear");
-}
-
-void Mouse1::kaiDisappear(float /*dt*/) {
-    unlockedTouch();
-    ziSprite->setVisible(false);
-    mouseHappy();
-}
-
-void Mouse1::liAppear() { ziAction("2", getSprite("right")->getPosition(), [this] { liDidAppear(); }); }
-
-void Mouse1::liDidAppear() { sayZi(MOUSE_ZI3, &Mouse1::liDisappear, "liDisappear"); }
-
-void Mouse1::liDisappear(float /*dt*/) {
-    closeRightPit();
-    ziSprite->setVisible(false);
-    mouseOnlyHappy();
-}
-
-void Mouse1::zuoAppear() { ziAction("3", getSprite("left")->getPosition(), [this] { zuoDidAppear(); }); }
-
-void Mouse1::zuoDidAppear() { sayZi(MOUSE_ZI4, &Mouse1::zuoDisappear, "zuoDisappear"); }
-
-void Mouse1::zuoDisappear(float /*dt*/) {
-    closeLeftPit();
-    ziSprite->setVisible(false);
-    mouseHappy();
-}
-
-void Mouse1::chuAppear() { ziAction("4", getSprite("stone")->getPosition(), [this] { chuDidAppear(); }); }
-
-void Mouse1::chuDidAppear() { sayZi(MOUSE_ZI5, &Mouse1::chuDisappear, "chuDisappear"); }
-
-void Mouse1::chuDisappear(float /*dt*/) {
-    unlockedTouch();
-    ziSprite->setVisible(false);
-    mouseHappy();
-}
-
-void Mouse1::ruAppear() {
-    stage::Sprite* barricade = getSprite("barricade");
-    const Vec2 at = convertToNodeSpace(barricade->getParent()->convertToWorldSpace(barricade->getPosition()));
-    ziAction("5", at, [this] { ruDidAppear(); });
-}
-
-void Mouse1::ruDidAppear() { sayZi(MOUSE_ZI6, &Mouse1::ruDisappear, "ruDisappear"); }
-
-void Mouse1::ruDisappear(float /*dt*/) {
-    // Touch stays locked: the mouse climbs out and the guide's closing talk follows.
-    ziSprite->setVisible(false);
-    mouseHappy();
+    if (step.cheersOnly) {
+        mouseOnlyHappy();
+    } else {
+        mouseHappy();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------

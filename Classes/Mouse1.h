@@ -150,24 +150,43 @@ public:
     // Flies "mouse_zi<index>.png" from `from` to the screen centre (0.5 s, scale 0 -> 1), then `then`;
     // the praise voice 1.3 s after the start.
     void ziAction(const char* index, stage::Vec2 from, std::function<void()> then);
-    void guanAppear();
-    void guanDidAppear();
-    void guanDisappear(float dt);
-    void kaiAppear();
-    void kaiDidAppear();
-    void kaiDisappear(float dt);
-    void liAppear();
-    void liDidAppear();
-    void liDisappear(float dt);
-    void zuoAppear();
-    void zuoDidAppear();
-    void zuoDisappear(float dt);
-    void chuAppear();
-    void chuDidAppear();
-    void chuDisappear(float dt);
-    void ruAppear();
-    void ruDidAppear();
-    void ruDisappear(float dt);
+    // One part's character in three steps: it appears (flies in from the part), has appeared (its
+    // voice, and the disappear step after the voice), disappears (hidden, the mouse cheers).
+    struct ZiStep {
+        const char* index;        // the picture "mouse_zi<index>.png"
+        KdSoundName voice;
+        const char* from;         // the named sprite it flies from; null: between the two doors
+        bool removesWires;        // the alarm's: its wires go (with their lights) as it appears
+        bool stepsOnArrival;      // the door's: progress + 1 when it has arrived
+        void (Mouse1::*close)();  // closes a pit as it goes (which opens touch), or null
+        bool opensTouch;          // touch opens as it goes (the barricade's keeps it locked)
+        bool cheersOnly;          // the mouse cheers without a step (the right pit's)
+        const char* disappearKey; // the timer of its disappear step
+    };
+    // By TrapPart: the alarm's 关, the door's 开, the right pit's 立, the left pit's 坐, the stone's 出
+    // and the barricade's 入.
+    static const std::array<ZiStep, kPartCount> kZiSteps;
+    void ziAppear(TrapPart part);
+    void ziDidAppear(TrapPart part);
+    void ziDisappear(TrapPart part);
+    void guanAppear() { ziAppear(PART_ALARM); }
+    void guanDidAppear() { ziDidAppear(PART_ALARM); }
+    void guanDisappear(float /*dt*/) { ziDisappear(PART_ALARM); }
+    void kaiAppear() { ziAppear(PART_DOOR); }
+    void kaiDidAppear() { ziDidAppear(PART_DOOR); }
+    void kaiDisappear(float /*dt*/) { ziDisappear(PART_DOOR); }
+    void liAppear() { ziAppear(PART_RIGHT_PIT); }
+    void liDidAppear() { ziDidAppear(PART_RIGHT_PIT); }
+    void liDisappear(float /*dt*/) { ziDisappear(PART_RIGHT_PIT); }
+    void zuoAppear() { ziAppear(PART_LEFT_PIT); }
+    void zuoDidAppear() { ziDidAppear(PART_LEFT_PIT); }
+    void zuoDisappear(float /*dt*/) { ziDisappear(PART_LEFT_PIT); }
+    void chuAppear() { ziAppear(PART_STONE); }
+    void chuDidAppear() { ziDidAppear(PART_STONE); }
+    void chuDisappear(float /*dt*/) { ziDisappear(PART_STONE); }
+    void ruAppear() { ziAppear(PART_BARRICADE); }
+    void ruDidAppear() { ziDidAppear(PART_BARRICADE); }
+    void ruDisappear(float /*dt*/) { ziDisappear(PART_BARRICADE); }
 
     // --- the mouse -------------------------------------------------------------------------------
     void mouseHappy();
@@ -206,13 +225,12 @@ protected:
     void mentorSpeak() override;
     void mentorDidLeave() override;
     bool isEpisodeFinished() const override { return isState(FINISHED); }
-    bool tapObjects(stage::Touch* touch) override { return isTapTrap(touch); }
+    // A tap on a part is the part's; the episode never claims a touch.
+    TouchClaim claimTouch(stage::Touch* touch) override { return isTapTrap(touch) ? TouchClaim::NOT_CLAIMED : TouchClaim::PASSED_ON; }
 
     // A part's action is over: in its right state it succeeds (done flag, next state, then
     // `succeed`), otherwise it fails (touch open, the disappointed mouse, then `fail`).
     void settlePart(TrapPart part, const std::function<void()>& succeed, const std::function<void()>& fail);
-    // Plays a character's voice and schedules its disappear step after it.
-    void sayZi(KdSoundName voice, void (Mouse1::*disappear)(float), const char* key);
     // The idle action of a switch.
     static stage::RefPtr<stage::Action> switchIdle(SwitchIdle idle);
 

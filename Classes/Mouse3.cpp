@@ -6,56 +6,46 @@
 
 namespace {
 
-constexpr stage::Vec2 kMiddle{0.5f, 0.5f};
 constexpr stage::Vec2 kBottomMiddle{0.5f, 0.0f};
 
 }  // namespace
 
-const Mouse1::TrapLayout Mouse3::kMouse3Layout = {
-    .background = "mouse/3/mouse3_bg.png",
-    .animationFile = "mouse/3/mouse3_animation.xml",
-    .rightDoor = "mouse3_rightdoor.png",
-    .leftDoor = "mouse3_leftdoor.png",
-    .mouth = {"mouse_mouth0.png", {511.7f, 197.8f}, kMiddle, 3},
-    .leftPit = {"mouse3_left.png", {80.6f, 128.1f}, kBottomMiddle, 10},
-    .rightPit = {"mouse3_right.png", {959.2f, 128.8f}, kBottomMiddle, 1},
-    .stoneSwitch = {"mouse3_stoneSwitch.png", {95.6f, 279.4f}, kBottomMiddle, 4},
-    .barricadeSwitch = {"mouse3_barricadeSwitch.png", {872.4f, 410.4f}, kBottomMiddle, 2},
-    .stoneSwitchIdle = SwitchIdle::ROCK_CLOCKWISE_FIRST,
-    .barricadeSwitchIdle = SwitchIdle::ROCK_ANTICLOCKWISE_FIRST,
-    .stoneAt = {512.0f, 183.0f},
-    .stoneStencilAt = {512.0f, 154.9f},
-    .stoneClipZ = 2,
-    .barricadeZInClip = false,
-    .rightDown = {"mouse3_rightdown.png", {980.5f, 195.2f}, kMiddle, 1},
-    .kk = {"mouse_kk.png", {516.0f, 244.0f}, kMiddle, 13},
-    .leftPitJumpTo = {44.5f, 135.0f},
-    .stoneJumpTo = {512.0f, 213.5f},
-    .stoneRiseTo = {512.0f, 270.5f},
-    .stoneRiseSeconds = 0.2f,
-    // The last step ends just below the cheese.
-    .walkTargets = {{Mouse1::kMouse1WalkTargets[0], Mouse1::kMouse1WalkTargets[1], Mouse1::kMouse1WalkTargets[2],
-                     Mouse1::kMouse1WalkTargets[3], {521.0f, 485.3f}}},
-    .hitOrder = {PART_ALARM, PART_DOOR, PART_LEFT_PIT, PART_RIGHT_PIT, PART_STONE, PART_BARRICADE},
-    .rules = {{
-        {ALARM, DOOR},           // alarm
-        {DOOR, RIGHT_PIT},       // door
-        {RIGHT_PIT, LEFT_PIT},   // right pit
-        {LEFT_PIT, STONE},       // left pit
-        {STONE, BARRICADE},      // stone
-        {BARRICADE, FINISHED},   // barricade
-    }},
-};
+// Mouse 1's layout with the third episode's own pictures and places; the mouth, the stone, the
+// idle actions, the pits' jumps and the order of the parts stay Mouse 1's.
+const Mouse1::TrapLayout Mouse3::kMouse3Layout = [] {
+    TrapLayout l = Mouse1::kMouse1Layout;
+    l.background = "mouse/3/mouse3_bg.png";
+    l.animationFile = "mouse/3/mouse3_animation.xml";
+    l.rightDoor = "mouse3_rightdoor.png";
+    l.leftDoor = "mouse3_leftdoor.png";
+    l.leftPit.frame = "mouse3_left.png";
+    l.leftPit.z = 10;
+    l.rightPit.frame = "mouse3_right.png";
+    l.stoneSwitch = {"mouse3_stoneSwitch.png", {95.6f, 279.4f}, kBottomMiddle, 4};
+    l.barricadeSwitch = {"mouse3_barricadeSwitch.png", {872.4f, 410.4f}, kBottomMiddle, 2};
+    l.barricadeZInClip = false;
+    l.rightDown.frame = "mouse3_rightdown.png";
+    l.walkTargets[4] = {521.0f, 485.3f};  // the last step ends just below the cheese
+    l.hitOrder = {PART_ALARM, PART_DOOR, PART_LEFT_PIT, PART_RIGHT_PIT, PART_STONE, PART_BARRICADE};
+    return l;
+}();
 
 stage::RefPtr<Mouse3> Mouse3::create() { return stage::createWithInit<Mouse3>(); }
 
 Mouse3::Mouse3() : Mouse1(3) {
-    mentorMoves.appearSound = "zhiyinchu.mp3";
-    mentorMoves.leaveSound = "zhiyinru.mp3";
-    mentorMoves.byRelativeJumps = true;
-    mentorMoves.appearBy = {-20.0f, -35.0f};
-    mentorMoves.leaveBy = {20.0f, 35.0f};
-    mentorMoves.lockThroughLockedTouch = true;
+    settings.moves = {.appearSound = "zhiyinchu.mp3",
+                      .leaveSound = "zhiyinru.mp3",
+                      .byRelativeJumps = true,
+                      .appearBy = {-20.0f, -35.0f},
+                      .leaveBy = {20.0f, 35.0f},
+                      .lockThroughLockedTouch = true};
+    // On the zoomed screen: the go button at layer (512, 432), scale 0.5 (pulsing to 0.7), is the
+    // screen centre at full size; the dark layer at (0, 144), scale 0.5, covers the whole screen.
+    settings.go = {.at = {512.0f, 432.0f}, .restScale = 0.5f, .pulseScale = 0.7f, .z = 50};
+    settings.reward = {.shadeAt = {0.0f, 144.0f}, .shadeScale = 0.5f, .shadeZ = 49};
+    // The zoom scales the layer and all it holds: the selector goes on the scene, where it keeps its
+    // size and place.
+    settings.selectorOnParent = true;
 }
 
 void Mouse3::initlizeBeforeTrap() {
@@ -111,8 +101,8 @@ void Mouse3::zoomDidIn() {
     removeSprite("realcheese");
     stage::RefPtr<stage::Sprite> eating = createSprite(kEatingFrame);
     eating->setPosition(kEatingAt);
-    addSprite(eating.get(), "s");
     addChild(eating, kEatingZ);
+    addSprite(eating.get(), "s");
     Game* game = Game::getInstance();
     eating->runAction(sequenceOf({animationOf(game->getAnimation("mouse_chi")), animationOf(game->getAnimation("mouse_chi2")),
                                   callBack([this] { jixuchi(); })}));

@@ -1,15 +1,19 @@
-// Mouse3: the last episode of the Mouse story.
+// Mouse3: the last episode of the Mouse story — Mouse 1 plus these differences:
 //
-// Mouse 1's trap and order of parts in a third layout, with a piece of cheese at the top of the
-// screen. After the barricade the mouse climbs to just below the cheese; the view zooms in on the
-// upper middle of the scene (the layer moves down by 288 and doubles in size in 1.0 s, showing layer
-// x 256..768, y 288..576 over the whole screen, the guide shrinking to keep its size and corner); the
-// mouse eats the cheese; the guide comes down with MOUSE3_MENTOR2. Then, the first time the story is
-// finished, the prop reward: the Mouse prop over a dark layer with its sparkle, the story's flags set
-// (pass, light, lock cleared, Game's newPropFlag) and saved at once; on later completions the go
-// button. A touch then returns to the main scene.
-// The guide moves by relative jumps with its own sounds ("zhiyinchu.mp3" down, "zhiyinru.mp3" up),
-// and the episode selector is added when the layer enters the running scene, not while it is built.
+// - its own pictures and places for the doors, the pits and the switches (kMouse3Layout: Mouse 1's
+//   layout with what differs), a piece of cheese at the top of the screen, and the last walk step
+//   just below it; the loading scene's music goes on;
+// - the guide moves by relative jumps with its own sounds ("zhiyinchu.mp3" down, "zhiyinru.mp3" up),
+//   says MOUSE3_MENTOR1 (cut at once by MOUSE3_MENTOR2 once the trap is undone) and has no second voice;
+// - the episode selector is added when the layer enters the running scene, not while it is built, and
+//   on the scene rather than on the layer, so that the zoom does not scale it;
+// - the ending: the view zooms in on the upper middle of the scene (the layer moves down by 288 and
+//   doubles in size in 1.0 s, showing layer x 256..768, y 288..576 over the whole screen, the guide
+//   shrinking to keep its size and corner); the mouse eats the cheese; the guide comes down with
+//   MOUSE3_MENTOR2. Then, the first time the story is finished, the prop reward: the Mouse prop over a
+//   dark layer with its sparkle (the selector hidden), the story's flags set (pass, light, lock
+//   cleared, Game's newPropFlag) and saved at once; on later completions the go button. A touch then
+//   returns to the main scene.
 // Depends on: Mouse1, StoryLayer (go button, prop reward).
 #pragma once
 
@@ -54,10 +58,6 @@ protected:
     void mouseDidClimbOut() override;
     void mentorSpeak() override;
     void mentorDidLeave() override;
-    // On the zoomed screen: the go button at layer (512, 432), scale 0.5 (pulsing to 0.7), is the
-    // screen centre at full size; the dark layer at (0, 144), scale 0.5, covers the whole screen.
-    GoButton goButton() const override { return {{512.0f, 432.0f}, 0.5f, 0.7f, 50}; }
-    PropReward propReward() const override { return {{0.0f, 144.0f}, 0.5f, 49, true, true}; }
 
 private:
     bool selectorAdded_ = false;

@@ -17,11 +17,23 @@
 namespace {
 
 constexpr float kTransitionSeconds = 1.0f;
+// The pull tab's turn while the panel is down: its arrow then points up.
+constexpr float kPullTabTurnedOver = 180.0f;
 // The labels of the failed-check lines for a member the layout binds to a node of the wrong kind.
 constexpr int kPanelCheckLine = 41;
 constexpr int kItemCheckLine = 47;
 
 void playEffect(const char* file) { stage::AudioEngine::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f); }
+
+// The first menu item under `node` (depth first) that is none of `except`.
+stage::MenuItem* findOtherMenuItem(stage::Node* node, const stage::MenuItem* const (&except)[3]) {
+    for (const auto& child : node->getChildren()) {
+        auto* item = dynamic_cast<stage::MenuItem*>(child.get());
+        if (item && item != except[0] && item != except[1] && item != except[2]) return item;
+        if (stage::MenuItem* found = findOtherMenuItem(child.get(), except)) return found;
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -69,6 +81,9 @@ void SelectButton::onNodeLoaded(stage::Node* /*node*/, stage::NodeLoader* /*load
     const SelectManager* manager = SelectManager::getInstance();
     // The main form keeps only what lies outside the panel: the back button.
     if (manager->mainForm && button) button->setVisible(false);
+    // The layout binds no member for the pull tab: it is the panel's other menu item.
+    const stage::MenuItem* const episodeButtons[3] = {item1, item2, item3};
+    if (button) pullTab_ = findOtherMenuItem(button, episodeButtons);
     stage::MenuItemImage* showing = getItem(manager->current);
     if (!showing) return;  // not 1 to 3 (the main form): the buttons stay as the file has them
     for (int episode = 1; episode <= 3; ++episode) {
@@ -138,6 +153,7 @@ void SelectButton::onBack() {
 void SelectButton::moveEnd(bool lowered) {
     opened = lowered;
     moving = false;
+    if (pullTab_) pullTab_->setRotation(lowered ? kPullTabTurnedOver : 0.0f);
 }
 
 bool SelectButton::touchBegan(stage::Touch* /*touch*/, stage::Event* /*event*/) {

@@ -7,7 +7,9 @@
 //
 // The panel starts raised. The pull tab lowers it by 80 points in 0.2 s and, when it is down, raises
 // it again; any touch that no button takes raises a lowered panel too, and still goes on to the scene
-// (the overlay never claims a touch). Presses during a move do nothing. The episode buttons open their
+// (the overlay never claims a touch). Presses during a move do nothing. The pull tab (the panel's one
+// menu item that is not an episode button) is turned over while the panel is down, so the arrow its
+// picture draws points the way the next press moves the panel. The episode buttons open their
 // episode through the loading scene; the back button returns to the main scene, or, in the room, slides
 // the opening scene in from the top.
 // Depends on: engine/layout (the three reader callbacks), engine/scene, engine/actions, engine/audio,
@@ -23,6 +25,7 @@
 
 namespace stage {
 class Event;
+class MenuItem;
 class MenuItemImage;
 class Sprite;
 class Touch;
@@ -62,6 +65,8 @@ public:
     bool isOpened() const { return opened; }
     stage::Sprite* getPanel() const { return button; }
     stage::MenuItemImage* getItem(int episode) const;
+    // The panel's menu item that is not an episode button, or null.
+    stage::MenuItem* getPullTab() const { return pullTab_; }
 
     std::string getDescription() const override { return "SelectButton"; }
 
@@ -73,4 +78,5 @@ private:
     stage::MenuItemImage* item1 = nullptr;
     stage::MenuItemImage* item2 = nullptr;
     stage::MenuItemImage* item3 = nullptr;
+    stage::MenuItem* pullTab_ = nullptr;  // found in the panel when the file is read
 };

@@ -36,6 +36,13 @@ void SelectManager::showButton(stage::Node* parent, bool toOpening) {
     loadOverlay(parent);
 }
 
+void SelectManager::hideButton(stage::Node* parent) {
+    if (!parent) return;
+    for (const auto& child : parent->getChildren()) {
+        if (dynamic_cast<SelectButton*>(child.get())) child->setVisible(false);
+    }
+}
+
 void SelectManager::loadOverlay(stage::Node* parent) {
     if (!parent) return;
     stage::RefPtr<stage::NodeLoaderLibrary> library = stage::NodeLoaderLibrary::newDefaultNodeLoaderLibrary();

@@ -36,6 +36,8 @@ public:
     // The main form in `parent`: only the back button; it returns to the opening scene when
     // `backToOpening`, else to the main scene.
     void showButton(stage::Node* parent, bool backToOpening);
+    // Hides the overlays that showButton put into `parent` (a scene showing something over them).
+    void hideButton(stage::Node* parent);
 
     SceneType scene1 = SCENE_NONE;
     SceneType scene2 = SCENE_NONE;

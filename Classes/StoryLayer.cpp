@@ -9,11 +9,11 @@
 #include "Classes/Check.h"
 #include "Classes/KdAnimation.h"
 #include "Classes/MenuKey.h"
+#include "Classes/SceneListeners.h"
+#include "Classes/SelectManager.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Strings.h"
-#include "engine/input/EventDispatcher.h"
-#include "engine/input/EventListener.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/ParticleSystem.h"
@@ -23,6 +23,14 @@ namespace {
 
 // Timer keys on the layer.
 constexpr const char* kMentorDisapearKey = "mentorDisapear";
+constexpr const char* kSecondVoiceKey = "playSound2";
+
+constexpr stage::Vec2 kMentorFrameAt{940.0f, 530.0f};  // where the guide made from its frame starts
+constexpr const char* kAppearSound = "s9.wav";
+constexpr const char* kLeaveSound = "s10.mp3";
+constexpr float kGoPulseScale = 1.4f;
+constexpr int kGoZ = 15;
+constexpr int kRewardShadeZ = 7;
 
 constexpr float kGoPulseSeconds = 0.5f;
 constexpr float kRewardScaleSeconds = 0.5f;
@@ -33,10 +41,15 @@ constexpr unsigned kOneHop = 1;
 
 }  // namespace
 
-StoryLayer::StoryLayer(const StoryEpisode& episode) : episode_(episode) {
+StoryLayer::StoryLayer(const StoryEpisode& episode) : StoryLayer(episode, Settings{}) {}
+
+StoryLayer::StoryLayer(const StoryEpisode& episode, const Settings& episodeSettings)
+    : settings(episodeSettings), episode_(episode) {
     assert(episode.number >= 1 && episode.number <= 3 && "an episode is number 1, 2 or 3 of its story");
     assert(episode.story >= 0 && episode.story < Game::kStoryCount && "an episode belongs to one of the five stories");
 }
+
+StoryLayer::~StoryLayer() = default;
 
 SceneType StoryLayer::getNextScene() const {
     return episode_.number < 3 ? episode_.scenes[episode_.number] : SCENE_MAIN;
@@ -46,16 +59,17 @@ SceneType StoryLayer::getNextScene() const {
 // The guide
 // ---------------------------------------------------------------------------------------------------
 void StoryLayer::initlizeMentor() {
-    stage::RefPtr<stage::Sprite> mentor = pictureSprite(kMentorPicture);
-    mentor->setPosition(kMentorStart);
+    stage::RefPtr<stage::Sprite> mentor = settings.mentorFromFrame ? createSprite(kMentorFrame) : pictureSprite(kMentorPicture);
+    mentor->setPosition(settings.mentorFromFrame ? kMentorFrameAt : kMentorStart);
     mentorSprite = mentor.get();
     addChild(mentor, kMentorZ);
 }
 
 void StoryLayer::runMentorJump(bool down) {
-    const stage::Vec2 by = down ? mentorMoves.appearBy : mentorMoves.leaveBy;
+    const MentorMoves& moves = settings.moves;
+    const stage::Vec2 by = down ? moves.appearBy : moves.leaveBy;
     const stage::Vec2 to = down ? kMentorTalking : kMentorRest;
-    if (mentorMoves.byRelativeJumps) {
+    if (moves.byRelativeJumps) {
         mentorSprite->runAction(stage::JumpBy::create(kMentorJumpSeconds, by, kMentorJumpHeight, kOneHop));
     } else {
         mentorSprite->runAction(stage::JumpTo::create(kMentorJumpSeconds, to, kMentorJumpHeight, kOneHop));
@@ -63,12 +77,12 @@ void StoryLayer::runMentorJump(bool down) {
 }
 
 void StoryLayer::tapMentor(float /*dt*/) {
-    if (mentorMoves.lockThroughLockedTouch) {
+    if (settings.moves.lockThroughLockedTouch) {
         lockedTouch();
     } else {
         _canTap = false;
     }
-    playEffect(mentorMoves.appearSound);
+    playEffect(settings.moves.appearSound ? settings.moves.appearSound : kAppearSound);
     if (!mentorSprite) {
         mentorWait(0.0f);  // no guide to animate: the talk still comes, and with it open touch
         return;
@@ -94,7 +108,7 @@ void StoryLayer::mentorDisapear(float /*dt*/) {
     if (!mentorShown) return;
     mentorShown = false;
     Game::getInstance()->playSound(KDNULLSOUND);  // silences the voice
-    playEffect(mentorMoves.leaveSound);
+    playEffect(settings.moves.leaveSound ? settings.moves.leaveSound : kLeaveSound);
     if (!mentorSprite) {
         mentorDidDisapear(0.0f);
         return;
@@ -106,8 +120,8 @@ void StoryLayer::mentorDisapear(float /*dt*/) {
 }
 
 void StoryLayer::mentorDidDisapear(float /*dt*/) {
-    unlockedTouch();
-    if (state == openingState) state = openingState + 1;  // the opening talk is over: play begins
+    if (leaveOpensTouch()) unlockedTouch();
+    if (state == settings.openingState) state = settings.openingState + 1;  // the opening talk is over: play begins
     if (mentorSprite) mentorSprite->setSpriteFrame(std::string(kMentorFrame));
     mentorDidLeave();
 }
@@ -125,16 +139,29 @@ void StoryLayer::scheduleMentorDisapear(float delay) {
 
 void StoryLayer::cancelMentorDisapear() { unschedule(kMentorDisapearKey); }
 
+void StoryLayer::scheduleSecondVoice(float after, std::function<void()> step) {
+    // A talk that was cut short must not end this one early, nor add its second voice to it.
+    unschedule(kSecondVoiceKey);
+    cancelMentorDisapear();
+    scheduleOnce([step = std::move(step)](float) { step(); }, after, kSecondVoiceKey);
+}
+
+void StoryLayer::playSecondVoice(const char* file, float leaveAfter) {
+    if (!mentorShown) return;
+    playEffect(file);
+    scheduleMentorDisapear(leaveAfter);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The touch lock
 // ---------------------------------------------------------------------------------------------------
 void StoryLayer::lockedTouch() {
-    if (!_canTap) reportFailedCheck("lockedTouch", kLockedTouchLine, "!_canTap");
+    if (!_canTap && !settings.quietLock) reportFailedCheck("lockedTouch", kLockedTouchLine, "!_canTap");
     _canTap = false;
 }
 
 void StoryLayer::unlockedTouch() {
-    if (_canTap) reportFailedCheck("unlockedTouch", kUnlockedTouchLine, "_canTap");
+    if (_canTap && !settings.quietLock) reportFailedCheck("unlockedTouch", kUnlockedTouchLine, "_canTap");
     _canTap = true;
 }
 
@@ -147,26 +174,53 @@ stage::RefPtr<stage::Sprite> StoryLayer::createSprite(const char* frameName) {
     return sprite ? sprite : stage::Sprite::create();
 }
 
+bool StoryLayer::isInLayer(const stage::Node* node) const {
+    for (; node; node = node->getParent()) {
+        if (node == this) return true;
+    }
+    return false;
+}
+
 void StoryLayer::addSprite(stage::Sprite* sprite, const char* name) {
     if (!sprite || !name) return;
-    namedSprites.emplace(name, sprite);  // keeps the first sprite of a name
+    assert(isInLayer(sprite) && "a sprite is named once it is in the layer, so that its name can go with it");
+    auto found = namedSprites.find(name);
+    if (found != namedSprites.end() && isInLayer(found->second.get())) return;  // the first sprite of a name stays
+    namedSprites.insert_or_assign(name, stage::RefPtr<stage::Sprite>(sprite));
 }
 
 stage::Sprite* StoryLayer::getSprite(const char* name) {
     auto found = name ? namedSprites.find(name) : namedSprites.end();
+    if (found != namedSprites.end() && !isInLayer(found->second.get())) {
+        namedSprites.erase(found);  // removed or replaced: the name went with it
+        found = namedSprites.end();
+    }
     if (found == namedSprites.end()) {
         reportFailedCheck("getSprite", kGetSpriteLine, "1");
         return nullptr;
     }
-    return found->second;
+    return found->second.get();
 }
 
 void StoryLayer::removeSprite(const char* name) {
     auto found = name ? namedSprites.find(name) : namedSprites.end();
     if (found == namedSprites.end()) return;
-    stage::Sprite* sprite = found->second;
+    stage::RefPtr<stage::Sprite> sprite = std::move(found->second);
     namedSprites.erase(found);
-    sprite->removeFromParent();
+    if (isInLayer(sprite.get())) sprite->removeFromParent();
+}
+
+std::map<std::string, stage::Sprite*> StoryLayer::getNamedSprites() {
+    std::map<std::string, stage::Sprite*> live;
+    for (auto it = namedSprites.begin(); it != namedSprites.end();) {
+        if (isInLayer(it->second.get())) {
+            live.emplace(it->first, it->second.get());
+            ++it;
+        } else {
+            it = namedSprites.erase(it);
+        }
+    }
+    return live;
 }
 
 bool StoryLayer::isTapSprite(stage::Node* sprite, stage::Vec2 point) {
@@ -188,9 +242,11 @@ void StoryLayer::playV() {
 }
 
 KdSoundData StoryLayer::playError() {
-    const int number = errorCount_ % 5 + 1;
-    ++errorCount_;
-    return Game::getInstance()->playSound(stage::formatString("a_error%d", number).c_str());
+    int& counter = settings.ownErrorCount ? errorCount : programErrorCount_;
+    const int number = counter % 5 + 1;
+    ++counter;
+    const char* voice = settings.errorVoice ? settings.errorVoice : kErrorVoice;
+    return Game::getInstance()->playSound(stage::formatString(voice, number).c_str());
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -225,6 +281,7 @@ void StoryLayer::didGameOver(float /*dt*/) {
         _canTap = true;
         return;
     }
+    if (settings.endingClearsTouch) _canTap = false;
     if (Game::getInstance()->pass[static_cast<size_t>(episode_.story)]) {
         showGo();
     } else {
@@ -233,32 +290,40 @@ void StoryLayer::didGameOver(float /*dt*/) {
 }
 
 stage::Sprite* StoryLayer::addGoButtonSprite() {
-    const GoButton place = goButton();
+    const GoButton& place = settings.go;
+    const float rest = place.restScale > 0.0f ? place.restScale : 1.0f;
+    const float pulse = place.pulseScale > 0.0f ? place.pulseScale : kGoPulseScale;
     stage::RefPtr<stage::Sprite> go = pictureSprite(kGoButtonPicture);
-    go->setPosition(place.at);
-    go->setScale(place.restScale);
-    go->runAction(stage::RepeatForever::create(stage::Sequence::create(stage::ScaleTo::create(kGoPulseSeconds, place.pulseScale),
-                                                                       stage::ScaleTo::create(kGoPulseSeconds, place.restScale))));
-    addChild(go, place.z);
+    go->setPosition(place.at == stage::Vec2::ZERO ? kScreenCentre : place.at);
+    go->setScale(rest);
+    go->runAction(stage::RepeatForever::create(
+        stage::Sequence::create(stage::ScaleTo::create(kGoPulseSeconds, pulse), stage::ScaleTo::create(kGoPulseSeconds, rest))));
+    addChild(go, place.z != 0 ? place.z : kGoZ);
     return go.get();
 }
 
-void StoryLayer::showGo() { goButton_ = addGoButtonSprite(); }
+void StoryLayer::showGo() {
+    goButton_ = addGoButtonSprite();
+    if (settings.endingClearsTouch) _canTap = true;
+}
 
 void StoryLayer::showDaoJu() {
-    const PropReward reward = propReward();
+    const PropReward& reward = settings.reward;
     Game* game = Game::getInstance();
     const size_t story = static_cast<size_t>(episode_.story);
-    if (reward.locksTouch) lockedTouch();
+    if (!reward.leavesTouchAlone) lockedTouch();
     playEffect(kRewardSound);
+    // The dark layer dims the whole episode; the selector above it would stay bright (and, on a
+    // zoomed layer, oversized), so it goes for the rest of the episode.
+    SelectManager::getInstance()->hideButton(selectorParent());
 
     stage::RefPtr<stage::Sprite> prop = pictureSprite(stage::formatString("main/main_daoju%d_1.png", episode_.story).c_str());
     prop->setPosition(kScreenCentre);
 
     stage::RefPtr<stage::LayerColor> shade = stage::LayerColor::create(kRewardShade, 1024.0f, 576.0f);
     shade->setPosition(reward.shadeAt);
-    shade->setScale(reward.shadeScale);
-    addChild(shade, reward.shadeZ);
+    shade->setScale(reward.shadeScale > 0.0f ? reward.shadeScale : 1.0f);
+    addChild(shade, reward.shadeZ != 0 ? reward.shadeZ : kRewardShadeZ);
     rewardLayer_ = shade.get();
 
     if (stage::RefPtr<stage::ParticleSystemQuad> sparkle = stage::ParticleSystemQuad::create(kSparkleFile)) {
@@ -277,7 +342,7 @@ void StoryLayer::showDaoJu() {
         game->light[story] = true;
         game->pass[story] = true;
         game->newPropFlag = 1;
-        if (reward.savesAtOnce) game->saveData();
+        if (!reward.leavesSavingToRoom) game->saveData();
     }
 }
 
@@ -294,13 +359,21 @@ bool StoryLayer::touchBegan(stage::Touch* touch, stage::Event* /*event*/) {
         Game::getInstance()->loadingScene(getNextScene());
         return false;
     }
-    const stage::Vec2 point = convertToNodeSpace(touch->getLocation());
-    if (mentorBeforeObjects && kMentorHitRect.containsPoint(point)) {
+    const bool onGuide = kMentorHitRect.containsPoint(convertToNodeSpace(touch->getLocation()));
+    if (settings.mentorBeforeObjects && onGuide) {
         tapMentor(0.0f);
         return false;
     }
-    if (!tapObjects(touch) && !mentorBeforeObjects && kMentorHitRect.containsPoint(point)) tapMentor(0.0f);
-    return false;
+    switch (claimTouch(touch)) {
+        case TouchClaim::CLAIMED: return true;
+        case TouchClaim::NOT_CLAIMED: return false;
+        case TouchClaim::PASSED_ON: break;
+    }
+    if (!settings.mentorBeforeObjects && onGuide) {
+        tapMentor(0.0f);
+        return false;
+    }
+    return settings.claimsEmptyTouch;
 }
 
 void StoryLayer::keyReleased(int key, stage::Event* /*event*/) {
@@ -311,33 +384,29 @@ void StoryLayer::keyReleased(int key, stage::Event* /*event*/) {
 // ---------------------------------------------------------------------------------------------------
 // Building blocks
 // ---------------------------------------------------------------------------------------------------
-void StoryLayer::listenForKeys() {
-    stage::RefPtr<stage::EventListenerKeyboard> keys = stage::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](stage::KeyCode key, stage::Event* event) { keyReleased(static_cast<int>(key), event); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
-}
+void StoryLayer::listenForKeys() { listeners::forKeys(this, &StoryLayer::keyReleased); }
 
 void StoryLayer::listenForTouches() {
-    stage::RefPtr<stage::EventListenerTouchOneByOne> touches = stage::EventListenerTouchOneByOne::create();
-    touches->onTouchBegan = [this](stage::Touch* touch, stage::Event* event) { return touchBegan(touch, event); };
-    touches->onTouchMoved = [this](stage::Touch* touch, stage::Event* event) { touchMoved(touch, event); };
-    touches->onTouchEnded = [this](stage::Touch* touch, stage::Event* event) { touchEnded(touch, event); };
-    touches->onTouchCancelled = [this](stage::Touch* touch, stage::Event* event) { touchCancelled(touch, event); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
+    listeners::forTouches(this, &StoryLayer::touchBegan, &StoryLayer::touchMoved, &StoryLayer::touchEnded,
+                          &StoryLayer::touchCancelled);
 }
 
 void StoryLayer::addBackground(const char* pictureFile) {
     stage::RefPtr<stage::Sprite> background = pictureSprite(pictureFile);
     background->setPosition(kScreenCentre);
-    addChild(background, 0);
+    addChild(background, settings.backgroundZ);
 }
 
 void StoryLayer::addAnimationFiles(std::initializer_list<const char*> files) {
     for (const char* file : files) KdAnimation::getInstance()->addAnimationData(file);
 }
 
+stage::Node* StoryLayer::selectorParent() { return settings.selectorOnParent ? getParent() : this; }
+
 void StoryLayer::addSelectButton() {
-    Game::getInstance()->addSelectButton(this, episode_.scenes[0], episode_.scenes[1], episode_.scenes[2], episode_.number);
+    stage::Node* parent = selectorParent();
+    assert(parent && "the selector goes on the layer's parent once the layer has one");
+    Game::getInstance()->addSelectButton(parent, episode_.scenes[0], episode_.scenes[1], episode_.scenes[2], episode_.number);
 }
 
 stage::RefPtr<stage::FiniteTimeAction> StoryLayer::animationOf(const stage::RefPtr<stage::Animation>& animation,

@@ -8,40 +8,51 @@
 // third episode instead lights the story's prop in the room the first time it is finished (the prop
 // reward), and shows the go button on later completions.
 //
-// The guide's cycle (see MentorMoves for the one episode that moves it differently):
+// What differs between the twelve episodes is said by their Settings (set in the constructor; every
+// field's zero value is the common case) and by a few hooks they implement (below).
+//
+// The guide's cycle (Settings::moves for the one episode that moves it differently):
 //   tapMentor          touch locked, "s9.wav", reminder removed, MENTOR_APPEAR then mentorWait,
 //                      together with a 1.0 s jump (height 50, one hop) to the talking place (940, 470)
 //   mentorWait         mentorShown set, MENTOR_WAIT looped, the episode's voice (mentorSpeak), and a
-//                      timer that calls mentorDisapear when the voice is over
+//                      timer that calls mentorDisapear when the voice is over; an episode with a second
+//                      voice chains it with scheduleSecondVoice / playSecondVoice
 //   mentorDisapear     only while mentorShown: cleared, the voice silenced (KDNULLSOUND), "s10.mp3",
 //                      MENTOR_DISAPPER then mentorDidDisapear, with the jump back to (940, 530)
-//   mentorDidDisapear  touch unlocked, the opening state (0 unless the episode says otherwise) moves
-//                      one on (play begins), guide frame "mentor.png", then the episode's end test
-//                      (mentorDidLeave)
+//   mentorDidDisapear  touch unlocked (unless the episode opens it later: leaveOpensTouch), the opening
+//                      state (Settings::openingState) moves one on (play begins), guide frame
+//                      "mentor.png", then the episode's end test (mentorDidLeave)
 // Any touch while the guide talks calls mentorDisapear first; touch is still locked, so that touch
 // does nothing else. With touch open, a touch that hits none of the episode's objects but lies in the
 // guide rectangle (900, 450, 124 x 126) calls the guide again.
 //
-// Touch dispatch (touchBegan, never claims the touch): cut the guide's talk; ignore while locked; on a
-// finished episode "s1.wav" and the next scene (the next episode, the main scene after the third);
-// otherwise the episode's objects (tapObjects), then the guide rectangle. Some episodes test the guide
-// rectangle first (mentorBeforeObjects). Keys: every released key but MENU_KEY asks for the main
-// scene at once, whatever the episode is doing.
+// Touch dispatch (touchBegan): cut the guide's talk; ignore while locked; on a finished episode
+// "s1.wav" and the next scene (the next episode, the main scene after the third); otherwise the
+// episode's objects (claimTouch), then the guide rectangle — or the guide rectangle first
+// (Settings::mentorBeforeObjects). claimTouch answers CLAIMED (the episode takes the touch: moved,
+// ended and cancelled then reach touchMoved, touchEnded, touchCancelled), NOT_CLAIMED (handled, or
+// ignored, without a claim) or PASSED_ON (none of its objects: the guide rectangle decides, and a touch
+// outside it is claimed only with Settings::claimsEmptyTouch). Keys: every released key but MENU_KEY
+// asks for the main scene at once, whatever the episode is doing.
 //
 // Failed checks (the game's two log lines, function name and condition text): lockedTouch while
 // already locked ("lockedTouch", "!_canTap"), unlockedTouch while already open ("unlockedTouch",
-// "_canTap") — the flag is set as asked in both cases; getSprite of a name not recorded ("getSprite",
-// "1") returns null; isTapSprite of a null sprite ("isTapSprite", "1") returns false. The line numbers
-// of these checks are the fixed labels below.
+// "_canTap") — the flag is set as asked in both cases, and Settings::quietLock drops these two;
+// getSprite of a name not recorded ("getSprite", "1") returns null; isTapSprite of a null sprite
+// ("isTapSprite", "1") returns false. The line numbers of these checks are the fixed labels below.
 //
 // A missing picture or sprite frame never leaves a null sprite: createSprite and the pictures made
 // here fall back to an empty sprite (the engine logs the missing name), so the episode keeps playing.
-// Named sprites are plain pointers into the scene graph (the layer owns the nodes); a recorded sprite
-// that leaves the scene must be forgotten with removeSprite, so no name ever points at a dead node.
+//
+// Named sprites: a name goes with its node. The record holds a reference to the sprite, so it can
+// never point at a deleted node, and it lasts while the sprite is in this layer's tree (moving it to
+// another parent inside the layer keeps the name). Once the sprite has been removed, or has been
+// replaced by another node, its name is forgotten: getSprite no longer finds it and addSprite may
+// give the name to a new sprite. Careful: name a sprite once it is in the layer (add, then record).
 //
 // Not here: any episode's objects, states or voices (the episode classes).
 // Depends on: engine/scene, engine/actions, engine/input, engine/audio, Game (sound and animation
-// registries, progress, scene changes, the episode selector).
+// registries, progress, scene changes), SelectManager (the episode selector), SceneListeners.
 #pragma once
 
 #include <array>
@@ -93,6 +104,7 @@ public:
     static constexpr const char* kSparkleFile = "hua.plist";
     static constexpr const char* kRemindFrame = "remind.png";
     static constexpr int kRemindZ = 20;
+    static constexpr const char* kErrorVoice = "a_error%d";  // the Mouse and Apple episodes' error voices
 
     // Line labels of the failed checks (see the file comment).
     static constexpr int kLockedTouchLine = 88;
@@ -100,40 +112,75 @@ public:
     static constexpr int kGetSpriteLine = 122;
     static constexpr int kIsTapSpriteLine = 131;
 
-    // How the guide moves and sounds. The default is the cycle above; an episode may jump it by
-    // relative amounts with other sounds, and lock touch through lockedTouch() (which reports a lock
-    // that was already on) instead of clearing the flag.
+    // How the guide moves and sounds. Zero is the cycle above; an episode may jump it by relative
+    // amounts with other sounds, and lock touch through lockedTouch() (which reports a lock that was
+    // already on) instead of clearing the flag.
     struct MentorMoves {
-        const char* appearSound = "s9.wav";
-        const char* leaveSound = "s10.mp3";
-        bool byRelativeJumps = false;                  // jump by appearBy / leaveBy instead of to fixed points
+        const char* appearSound = nullptr;  // null: "s9.wav"
+        const char* leaveSound = nullptr;   // null: "s10.mp3"
+        bool byRelativeJumps = false;       // jump by appearBy / leaveBy instead of to fixed points
         stage::Vec2 appearBy{0.0f, 0.0f};
         stage::Vec2 leaveBy{0.0f, 0.0f};
         bool lockThroughLockedTouch = false;
     };
 
     // The go button: where, its resting scale, the scale it pulses to (0.5 s each way) and its z-order.
+    // Zero: the screen centre, 1.0 pulsing to 1.4, z-order 15.
     struct GoButton {
-        stage::Vec2 at = kScreenCentre;
-        float restScale = 1.0f;
-        float pulseScale = 1.4f;
-        int z = 15;
+        stage::Vec2 at{0.0f, 0.0f};
+        float restScale = 0.0f;
+        float pulseScale = 0.0f;
+        int z = 0;
     };
 
-    // The prop reward of a third episode: the dark layer's place, scale and z-order, and whether the
-    // reward locks touch while it comes in and stores the progress at once.
+    // The prop reward of a third episode: the dark layer's place, scale (zero: 1.0) and z-order (zero:
+    // 7); whether the reward leaves the touch lock alone instead of locking touch while the prop comes
+    // in, and whether it leaves saving to the room instead of storing the progress at once.
     struct PropReward {
         stage::Vec2 shadeAt{0.0f, 0.0f};
-        float shadeScale = 1.0f;
-        int shadeZ = 7;
-        bool locksTouch = true;
-        bool savesAtOnce = true;
+        float shadeScale = 0.0f;
+        int shadeZ = 0;
+        bool leavesTouchAlone = false;
+        bool leavesSavingToRoom = false;
     };
 
+    // What an episode does differently from the common case; every zero, false or null field is the
+    // common case (the Mouse and Apple conventions).
+    struct Settings {
+        // --- the guide ---
+        // The guide from the sprite frame "mentor.png" at (940, 530) (Chameleon, Doctor) instead of
+        // the picture file "mentor/mentor.png" at (950, 530).
+        bool mentorFromFrame = false;
+        MentorMoves moves{};
+        int openingState = 0;              // the state of the opening talk; the first leave moves it one on
+        // --- touch ---
+        bool mentorBeforeObjects = false;  // the guide rectangle is tested before the episode's objects
+        bool claimsEmptyTouch = false;     // a touch on nothing, not even the guide rectangle, is claimed
+        bool quietLock = false;            // lockedTouch / unlockedTouch report no failed check
+        // --- voices ---
+        const char* errorVoice = nullptr;  // the error voice's name, one %d; null: "a_error%d"
+        bool ownErrorCount = false;        // numbered by the episode's errorCount, not the program-wide counter
+        // --- layout ---
+        int backgroundZ = 0;
+        bool selectorOnParent = false;     // the episode selector goes on the layer's parent (the scene)
+        // --- the end ---
+        GoButton go{};
+        PropReward reward{};
+        // A third episode's didGameOver clears touch before the go button or the reward, and the go
+        // button opens it (Chameleon 3, Doctor 3); otherwise touch is left as it was.
+        bool endingClearsTouch = false;
+    };
+
+    // The answer of claimTouch (see the file comment).
+    enum class TouchClaim { CLAIMED, NOT_CLAIMED, PASSED_ON };
+
     explicit StoryLayer(const StoryEpisode& episode);
+    StoryLayer(const StoryEpisode& episode, const Settings& episodeSettings);
+    ~StoryLayer() override;  // out of line: the named sprites' references need the whole Sprite
 
     // --- the guide -------------------------------------------------------------------------------
-    // Creates mentorSprite from "mentor/mentor.png" at (950, 530), z-order 10.
+    // Creates mentorSprite: from "mentor/mentor.png" at (950, 530), or from the frame "mentor.png" at
+    // (940, 530) (Settings::mentorFromFrame); z-order 10.
     virtual void initlizeMentor();
     virtual void tapMentor(float dt);
     virtual void mentorWait(float dt);
@@ -151,9 +198,11 @@ public:
     // A sprite showing the sprite frame; an empty sprite (the engine logs the name) when the frame is
     // not in the loaded sheets.
     stage::RefPtr<stage::Sprite> createSprite(const char* frameName);
-    // Records the sprite under the name unless the name is recorded already (the first stays).
+    // Records the sprite (which must be in this layer's tree) under the name, unless a sprite still
+    // in the layer holds the name already (the first stays).
     void addSprite(stage::Sprite* sprite, const char* name);
-    // The sprite recorded under the name, or null (with the failed-check lines).
+    // The sprite recorded under the name, or null (with the failed-check lines) when the name is not
+    // recorded or its sprite has left the layer.
     stage::Sprite* getSprite(const char* name);
     // Removes the recorded sprite from the scene and forgets its name.
     void removeSprite(const char* name);
@@ -168,10 +217,11 @@ public:
     // --- voices ----------------------------------------------------------------------------------
     // The praise voice "a_right<progress % 5 + 1>".
     virtual void playV();
-    // The error voice "a_error<counter % 5 + 1>"; the counter lives as long as the program.
+    // The error voice (Settings::errorVoice) numbered counter % 5 + 1, then the counter moves on: the
+    // program-wide one, or the episode's own errorCount (Settings::ownErrorCount).
     KdSoundData playError();
-    static int getErrorCount() { return errorCount_; }
-    static void resetErrorCount() { errorCount_ = 0; }  // tests only
+    static int getErrorCount() { return programErrorCount_; }
+    static void resetErrorCount() { programErrorCount_ = 0; }  // tests only
 
     // --- reminders -------------------------------------------------------------------------------
     // The marker "remind.png" on the sprite's centre, z-order 20, tag REMIND_TAG, pulsing 1.0 <-> 0.6
@@ -183,19 +233,23 @@ public:
     // The episode's closing steps; the default locks touch and shows the end at once.
     virtual void gameOver();
     // Episodes 1 and 2: the go button, then touch open. Third episodes: the go button when the story
-    // was finished before (Game's pass flag), the prop reward otherwise.
+    // was finished before (Game's pass flag), the prop reward otherwise (with endingClearsTouch, touch
+    // is cleared first).
     virtual void didGameOver(float dt);
-    // The go button (goButton()); touch is left as it is.
+    // The go button (Settings::go); touch is left as it is, or opened with endingClearsTouch.
     virtual void showGo();
-    // The prop reward (propReward()): the story's prop zooms in over a dark layer with the sparkle,
-    // and on the first completion the story's flags are set (lock cleared, light and pass set,
-    // Game's newPropFlag set) and, where the reward says so, saved at once.
+    // The prop reward (Settings::reward): the story's prop zooms in over a dark layer with the
+    // sparkle, the episode selector is hidden so that nothing stays bright above the dark layer, and
+    // on the first completion the story's flags are set (lock cleared, light and pass set, Game's
+    // newPropFlag set) and, unless the room is to save them, stored at once.
     virtual void showDaoJu();
     // The prop has come in: touch opens.
     virtual void didEnd();
 
     // --- platform call-backs ---------------------------------------------------------------------
+    // The touch dispatch (file comment); an episode overriding it calls this one for the dispatch.
     virtual bool touchBegan(stage::Touch* touch, stage::Event* event);
+    // Only for a touch that claimTouch (or claimsEmptyTouch) claimed.
     virtual void touchMoved(stage::Touch* /*touch*/, stage::Event* /*event*/) {}
     virtual void touchEnded(stage::Touch* /*touch*/, stage::Event* /*event*/) {}
     virtual void touchCancelled(stage::Touch* /*touch*/, stage::Event* /*event*/) {}
@@ -204,41 +258,46 @@ public:
 
     // --- for the tools and the tests -------------------------------------------------------------
     const StoryEpisode& getEpisode() const { return episode_; }
+    const Settings& getSettings() const { return settings; }
     SceneType getNextScene() const;
     bool canTap() const { return _canTap; }
     bool isMentorShown() const { return mentorShown; }
     int getProgress() const { return progress; }
+    int getOwnErrorCount() const { return errorCount; }
     bool isDone(int part) const { return doneFlags.at(static_cast<size_t>(part)); }
     float getElapsed() const { return elapsed; }
     stage::Sprite* getMentor() const { return mentorSprite; }
     stage::Sprite* getGoButton() const { return goButton_; }
     stage::LayerColor* getRewardLayer() const { return rewardLayer_; }
-    const std::map<std::string, stage::Sprite*>& getNamedSprites() const { return namedSprites; }
+    // The names whose sprites are still in the layer (the others are forgotten on the way).
+    std::map<std::string, stage::Sprite*> getNamedSprites();
 
 protected:
     // --- what an episode supplies ----------------------------------------------------------------
     // The guide's voice(s), from mentorWait; it must end by scheduling the guide's leave
-    // (scheduleMentorDisapear), directly or through a timer of its own.
+    // (scheduleMentorDisapear), directly, through a timer of its own or a second voice.
     virtual void mentorSpeak() = 0;
+    // Whether the guide's leave opens touch; false where the episode opens it later itself (Doctor 1's
+    // first leave, after the boy's line).
+    virtual bool leaveOpensTouch() const { return true; }
     // The end test after the guide has left (mentorDidDisapear's last step).
     virtual void mentorDidLeave() {}
     // The episode's goal is met: a touch leaves for the next scene.
     virtual bool isEpisodeFinished() const = 0;
-    // Tests the episode's objects in their order; true when one was hit.
-    virtual bool tapObjects(stage::Touch* touch) = 0;
-    virtual GoButton goButton() const { return GoButton{}; }
-    virtual PropReward propReward() const { return PropReward{}; }
+    // Tests the episode's objects in their order for a touch that passed the guard.
+    virtual TouchClaim claimTouch(stage::Touch* touch) = 0;
 
     // --- building blocks for the episodes' initialisation ----------------------------------------
     // A key listener whose key-released call-back is keyReleased.
     void listenForKeys();
     // A single-touch listener (began, moved, ended, cancelled), scene-graph priority.
     void listenForTouches();
-    // The picture file centred on the screen at z-order 0.
+    // The picture file centred on the screen at Settings::backgroundZ.
     void addBackground(const char* pictureFile);
     // Registers the animation files in order.
     void addAnimationFiles(std::initializer_list<const char*> files);
-    // The story's episode selector over this layer (Game::addSelectButton).
+    // The story's episode selector (Game::addSelectButton) over this layer, or on its parent with
+    // Settings::selectorOnParent (which needs the layer to have one: call it once on screen).
     void addSelectButton();
 
     // --- building blocks for the guide's talk ----------------------------------------------------
@@ -247,6 +306,13 @@ protected:
     void speakInstruction(KdSoundName first, KdSoundName second, bool alsoSecond);
     void scheduleMentorDisapear(float delay);
     void cancelMentorDisapear();
+    // The guide's second voice, in two steps. scheduleSecondVoice, from mentorSpeak: cancels a second
+    // voice and a leave still pending from a talk that was cut, and calls `step` (the episode's
+    // playSound2) `after` seconds later. playSecondVoice, from that step: only while the guide still
+    // talks, plays the file as an effect and schedules the leave `leaveAfter` seconds later; a guide
+    // sent up meanwhile stays up and hears nothing.
+    void scheduleSecondVoice(float after, std::function<void()> step);
+    void playSecondVoice(const char* file, float leaveAfter);
 
     // --- small helpers for the episodes ------------------------------------------------------------
     // An action playing a registry animation `times` times, or null when the animation is missing
@@ -262,24 +328,29 @@ protected:
     static stage::RefPtr<stage::Sprite> pictureSprite(const char* file);
 
     // --- members ---------------------------------------------------------------------------------
+    Settings settings;
     stage::Sprite* mentorSprite = nullptr;  // owned by the layer
     bool _canTap = true;
     bool mentorShown = false;
     int state = 0;
     int progress = 0;
+    int errorCount = 0;  // the episode's own error counter (Settings::ownErrorCount)
     std::array<bool, kDoneFlagCount> doneFlags{};
     float elapsed = 0.0f;
-    std::map<std::string, stage::Sprite*> namedSprites;  // not owning
-    MentorMoves mentorMoves;
-    bool mentorBeforeObjects = false;  // the guide rectangle is tested before the episode's objects
-    int openingState = 0;              // the state of the opening talk; the first leave moves it one on
 
 private:
     void runMentorJump(bool down);
     stage::Sprite* addGoButtonSprite();
+    // True while the sprite is this layer or inside it.
+    bool isInLayer(const stage::Node* node) const;
+    // The node the episode selector goes on (this layer, or its parent).
+    stage::Node* selectorParent();
 
     StoryEpisode episode_;
+    // The named sprites. The references keep every recorded sprite alive, so a record never dangles;
+    // a record whose sprite has left the layer is dropped when it is next looked at.
+    std::map<std::string, stage::RefPtr<stage::Sprite>> namedSprites;
     stage::Sprite* goButton_ = nullptr;        // owned by the layer
     stage::LayerColor* rewardLayer_ = nullptr; // owned by the layer
-    static inline int errorCount_ = 0;
+    static inline int programErrorCount_ = 0;
 };

@@ -60,10 +60,12 @@ bool TeachLayer::init() {
     spot->setScale(kSpotScale);
     spot->setPosition(kSpotStart);
     spotlight = spot.get();
-    // Inverted with threshold 0: the dimming shows everywhere except the picture's visible shape.
+    // Inverted: the dimming shows everywhere except the picture's shape. The picture is also the small
+    // "new" mark of a character cell, so the spot's full size is a disc too faint to see there; the
+    // threshold lets that disc count, at half its alpha so the rim is as smooth as its filtered edge.
     clipper->setStencil(spot);
     clipper->setInverted(true);
-    clipper->setAlphaThreshold(0.0f);
+    clipper->setAlphaThreshold(kSpotAlphaThreshold);
 
     touchListener_ = stage::EventListenerTouchOneByOne::create();
     touchListener_->onTouchBegan = [this](stage::Touch* touch, stage::Event* event) { return touchBegan(touch, event); };
@@ -77,7 +79,13 @@ void TeachLayer::onEnter() {
     stage::Layer::onEnter();
 }
 
-void TeachLayer::beginTeach() { teaching = true; }
+void TeachLayer::beginTeach() {
+    // The spot is taken up from the saved progress each time, not counted on from the last room: a
+    // child who leaves the room half way through a step (the back key, the back button) comes back to
+    // that step's first spot, over something that is there to tap.
+    hintIndex = Game::getInstance()->teachStep;
+    teaching = true;
+}
 
 void TeachLayer::endTeach() { teaching = false; }
 

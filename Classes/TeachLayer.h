@@ -1,10 +1,13 @@
 // TeachLayer: the first-run tutorial's spotlight over the main scene.
 //
 // The whole screen is dimmed (black, opacity 200) except one spot in the shape of the enlarged
-// "main_tanhao.png" frame over the next thing to tap. A touch inside the spot hides it and goes on to
+// "main_tanhao.png" frame (its pixels of alpha above kSpotAlphaThreshold) over the next thing to tap. A touch inside the spot hides it and goes on to
 // the room below; any other touch is stopped here, so nothing behind the overlay hears it. teach()
 // moves the spot to the next of the hint positions (story button, a story cell, character button,
 // first character cell) and counts on; past the twentieth position the spot goes to (0, 0).
+// beginTeach() takes the hint index up from the saved progress (Game::teachStep), so every room the
+// tutorial begins in starts at the first spot of the step the child has reached, however the last
+// room was left.
 //
 // One overlay for the whole run (the singleton owns it): each main scene that shows the tutorial adds
 // it as a child, beginTeach() switches it on, endTeach() off. Its touch listener is registered again
@@ -31,6 +34,10 @@ public:
     static constexpr int kHintCount = 20;
     static constexpr uint8_t kDimOpacity = 200;
     static constexpr float kSpotScale = 3.0f;
+    // The alpha the spot's clipping counts: just above zero, so a faint part of the picture lights the
+    // spot too, and half of that part's alpha, so the rim runs along its smooth, filtered edge (at
+    // threshold 0 the rim would follow the blocks of the enlarged pixels).
+    static constexpr float kSpotAlphaThreshold = 0.01f;
     static constexpr const char* kSpotFrame = "main_tanhao.png";
 
     // The overlay, made and initialised on the first call.
@@ -40,7 +47,7 @@ public:
 
     bool init() override;
 
-    // The tutorial runs in the current main scene / no longer does.
+    // The tutorial runs in the current main scene, from the spot of the saved step / no longer does.
     void beginTeach();
     void endTeach();
     // Shows the spot at the next hint position (only while the tutorial runs).

@@ -1,6 +1,7 @@
 // render_bench: one sprite field drawn four ways, offscreen at 1024 x 576, in one run.
 //
-//   stage        our renderer through the scene graph (N Sprite nodes, Director::drawScene)
+//   stage        our renderer through the scene graph (N Sprite nodes, Director::drawScene framed as
+//                the hosts frame it)
 //   sdl-copyex   SDL2's own GLES2 renderer, SDL_RenderCopyExF per sprite
 //   sdl-geometry SDL2's renderer, the whole field as one SDL_RenderGeometry call
 //   bare-batch   a hand-written GLES2 batch: CPU-transformed quads, one draw call; the limit here
@@ -38,7 +39,8 @@
 
 #include "engine/assets/Image.h"
 #include "engine/assets/Texture2D.h"
-#include "engine/render/OffscreenTarget.h"
+#include "engine/host/Frame.h"
+#include "engine/render/internal/OffscreenTarget.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -197,7 +199,8 @@ public:
                     sprites_[i]->setPosition(field[i].x, field[i].y);
                     sprites_[i]->setRotation(field[i].angle);
                 }
-                target_->renderFrame();
+                target_->makeCurrent();
+                drawFrame(target_->getRenderer(), target_->getPixelSize());
                 return ms(Clock::now() - t0);
             },
             [&] { (void)target_->readPixel(0, 0); }, [&] { return target_->getRenderer().getFrameStats().drawCalls; });
@@ -491,9 +494,7 @@ int gameScenes(const std::string& shotDir) {
         }
         unsigned draws = 0, quads = 0;
         for (int i = 0; i < 120; ++i) {
-            host.step(1);
-            // The headless host leaves the frame open with its last batch pending: close it to count it.
-            target->getRenderer().endFrame();
+            host.step(1);  // framed by the host: the frame's stats are final
             draws = std::max(draws, target->getRenderer().getFrameStats().drawCalls);
             quads = std::max(quads, target->getRenderer().getFrameStats().quads);
         }

@@ -81,8 +81,6 @@ public:
     void step(float dt) override;
     bool isDone() const override;
     double getElapsed() const { return elapsed_; }
-    // Time of the last step past the end of the duration, for composites that chain steps.
-    double getOvershoot() const { return elapsed_ > duration_ ? elapsed_ - duration_ : 0.0; }
 
 protected:
     explicit ActionInterval(float duration = 0.0f) { duration_ = duration; }

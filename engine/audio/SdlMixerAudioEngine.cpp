@@ -1,7 +1,7 @@
-#include "engine/audio/SdlMixerAudioEngine.h"
+#include "engine/audio/internal/SdlMixerAudioEngine.h"
 
 #include "engine/assets/FileUtils.h"
-#include "engine/audio/PitchShift.h"
+#include "engine/audio/internal/PitchShift.h"
 #include "engine/base/Log.h"
 
 #include <SDL2/SDL.h>

@@ -73,6 +73,10 @@ struct Size {
 };
 inline constexpr Size Size::ZERO{0.0f, 0.0f};
 
+// The design space until the game sets its own (GLView::setDesignResolutionSize), in points; also
+// the surface a host or view makes when it is given no size.
+inline constexpr Size kDefaultDesignSize{1024.0f, 576.0f};
+
 // ---------------------------------------------------------------------------------------------------
 // Rect: origin is the bottom-left corner. Edges count as inside for containsPoint.
 // ---------------------------------------------------------------------------------------------------

@@ -10,12 +10,13 @@
 // Alpha threshold: a value of 1 or more (the default of a clipping node) lets every covered pixel of
 // the stencil count; below 1, only pixels whose alpha is strictly above the threshold count.
 //
-// A host frames each frame with beginFrame()/endFrame(): the design space (designSize, origin at the
-// bottom left) is stretched over the whole surface (exact fit), the surface is cleared, and endFrame()
-// submits what is still batched. getFrameStats() reports the draw calls of the last frame.
+// A host frames each frame with beginFrame()/endFrame() (engine/host/Frame.h around a Director frame):
+// the design space (designSize, origin at the bottom left) is stretched over the whole surface (exact
+// fit), the surface is cleared, and endFrame() submits what is still batched. getFrameStats() reports
+// the draw calls of the last frame. A renderer knows nothing of the scene that draws through it.
 //
-// This header has no link dependency: the scene module draws through it, the backends (GLES2,
-// counting) live in engine/render/ and are chosen by the host.
+// This header has no link dependency: the scene module draws through it; the backends are chosen by
+// the host: the counting one (CountingRenderer.h, no device) and the GLES2 one (internal/).
 #pragma once
 
 #include <cstddef>

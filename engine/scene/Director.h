@@ -10,7 +10,7 @@
 // Input is dispatched by the host between frames, so it sees the state the last frame left.
 //
 // The Director does not own a window or a clock: a host (desktop window, headless driver, tests)
-// calls mainLoop with the frame's dt.
+// calls mainLoop with the frame's dt, framed for the renderer (engine/host/Frame.h).
 #pragma once
 
 #include <memory>
@@ -91,7 +91,6 @@ public:
     void setDesignResolutionSize(Size size) { winSize_ = size; }
     Size getWinSize() const { return winSize_; }
     Size getVisibleSize() const { return winSize_; }
-    Vec2 getVisibleOrigin() const { return Vec2::ZERO; }
     // The surface in pixels, set by the host.
     void setFrameSize(Size pixels) { frameSize_ = pixels; }
     Size getFrameSize() const { return frameSize_; }
@@ -125,8 +124,8 @@ private:
     double animationInterval_ = 1.0 / 60.0;
     unsigned totalFrames_ = 0;
     Renderer* renderer_ = nullptr;
-    Size winSize_{1024.0f, 576.0f};
-    Size frameSize_{1024.0f, 576.0f};
+    Size winSize_ = kDefaultDesignSize;
+    Size frameSize_ = kDefaultDesignSize;
 };
 
 }  // namespace stage

@@ -6,7 +6,7 @@ namespace stage {
 
 GLView::GLView(std::string viewName, Size framePixels) : viewName_(std::move(viewName)), frameSize_(framePixels) {}
 
-RefPtr<GLView> GLView::create(const std::string& viewName) { return createWithFrameSize(viewName, Size{1024.0f, 576.0f}); }
+RefPtr<GLView> GLView::create(const std::string& viewName) { return createWithFrameSize(viewName, kDefaultDesignSize); }
 
 RefPtr<GLView> GLView::createWithFrameSize(const std::string& viewName, Size framePixels) {
     return makeRef<GLView>(viewName, framePixels);

@@ -48,7 +48,7 @@ public:
 private:
     std::string viewName_;
     Size frameSize_;
-    Size designSize_{1024.0f, 576.0f};
+    Size designSize_ = kDefaultDesignSize;
     bool ended_ = false;
 };
 

@@ -11,13 +11,6 @@ namespace stage {
 
 namespace {
 
-TextRasterizer& rasterizer() {
-    static TextRasterizer instance;
-    return instance;
-}
-// Counts installations so that labels built with an earlier rasteriser (or none) rebuild.
-unsigned rasterizerGeneration = 1;
-
 constexpr float kLatinWidth = 0.6f;   // of the font size, per character
 constexpr float kWideWidth = 1.0f;    // CJK and other full-width characters
 constexpr float kLineHeight = 1.2f;   // of the font size, per line
@@ -88,12 +81,9 @@ RefPtr<Label> Label::createWithTTF(const std::string& text, const std::string& f
     return label;
 }
 
-void Label::setRasterizer(TextRasterizer newRasterizer) {
-    rasterizer() = std::move(newRasterizer);
-    ++rasterizerGeneration;
-}
+void Label::setRasterizer(TextRasterizer newRasterizer) { setTextRasterizer(std::move(newRasterizer)); }
 
-bool Label::hasRasterizer() { return static_cast<bool>(rasterizer()); }
+bool Label::hasRasterizer() { return static_cast<bool>(getTextRasterizer()); }
 
 // ---------------------------------------------------------------------------------------------------
 // Text and style
@@ -179,11 +169,12 @@ Size Label::estimateSize(const std::string& text, const LabelStyle& style) {
 // ---------------------------------------------------------------------------------------------------
 void Label::updateTexture() {
     bool haveRasterizer = hasRasterizer();
-    if (!dirty_ && builtWithRasterizer_ == rasterizerGeneration) return;
+    unsigned generation = getTextRasterizerGeneration();
+    if (!dirty_ && builtWithRasterizer_ == generation) return;
     dirty_ = false;
-    builtWithRasterizer_ = rasterizerGeneration;
+    builtWithRasterizer_ = generation;
     texture_ = nullptr;
-    if (haveRasterizer) texture_ = rasterizer()(text_, style_);
+    if (haveRasterizer) texture_ = getTextRasterizer()(text_, style_);
     Node::setContentSize(texture_ ? texture_->getContentSize() : estimateSize(text_, style_));
 }
 

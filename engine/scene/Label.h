@@ -4,14 +4,15 @@
 // points, a text colour, optional dimensions (a box to wrap and align the text in; zero means "as
 // large as the text") and a horizontal and vertical alignment inside that box.
 //
-// The pixels come from a rasteriser that the host installs with setRasterizer() (the render module
-// provides one over the system's font library). With a rasteriser, a label builds its texture lazily:
-// the first time it is drawn, or its size asked through Label::getContentSize() or
-// Label::getBoundingBox(), after the text or style changed. The content size is then the texture's
-// size. Without a rasteriser (headless hosts, tests) a label draws nothing and its size is an
-// estimate: per line, 0.6 x size per Latin character and 1 x size per CJK (wide) character, wrapped
-// at the dimensions' width when one is set; height 1.2 x size per line; a dimension that is set
-// replaces the estimate. The estimate is also the size between a change and the next rebuild.
+// The pixels come from the text rasteriser the host installs (render/TextStyle.h, or setRasterizer()
+// here, which is the same installation; the render module provides one over the system's fonts). With
+// a rasteriser, a label builds its texture lazily: the first time it is drawn, or its size asked
+// through Label::getContentSize() or Label::getBoundingBox(), after the text or style changed. The
+// content size is then the texture's size. Without a rasteriser (headless hosts, tests) a label draws
+// nothing and its size is an estimate: per line, 0.6 x size per Latin character and 1 x size per CJK
+// (wide) character, wrapped at the dimensions' width when one is set; height 1.2 x size per line; a
+// dimension that is set replaces the estimate. The estimate is also the size between a change and the
+// next rebuild.
 //
 // The text colour is part of the rasterised picture; the node's colour and opacity tint the quad as
 // for a sprite (so fades work). getResourceName() is the text: the scripted driver finds labels by it.
@@ -19,7 +20,7 @@
 //
 // NOTE: Node::getContentSize() and Node::getBoundingBox() are not virtual: called through a plain Node
 // pointer they return the size as of the last rebuild (or the estimate), without rebuilding.
-// Depends on: Node, Texture2D, FileUtils (font files), Renderer.h.
+// Depends on: Node, Texture2D, FileUtils (font files), Renderer.h, TextStyle.h (style, rasteriser).
 #pragma once
 
 #include <functional>
@@ -27,27 +28,10 @@
 
 #include "engine/assets/Texture2D.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextStyle.h"
 #include "engine/scene/Node.h"
 
 namespace stage {
-
-enum class TextHAlignment { LEFT, CENTER, RIGHT };
-enum class TextVAlignment { TOP, CENTER, BOTTOM };
-
-// Everything about a label's look that its picture depends on.
-struct LabelStyle {
-    std::string font;     // system font name ("" = the default) or font file
-    float size = 12.0f;   // points
-    Size dimensions;      // zero: as large as the text
-    TextHAlignment h = TextHAlignment::LEFT;
-    TextVAlignment v = TextVAlignment::TOP;
-    Color4B color = Color4B::WHITE;
-    bool fontIsFile = false;  // true for labels made with createWithTTF
-    bool operator==(const LabelStyle&) const = default;
-};
-
-// Renders text in a style to a texture (premultiplied, like every texture); null when it cannot.
-using TextRasterizer = std::function<RefPtr<Texture2D>(const std::string& text, const LabelStyle& style)>;
 
 class Label : public Node {
 public:

@@ -23,6 +23,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
+#include "engine/scene/Scheduler.h"  // kRepeatForever
 
 namespace stage {
 
@@ -34,7 +35,6 @@ class Scene;
 class Scheduler;
 
 inline constexpr int kInvalidTag = -1;
-inline constexpr unsigned kRepeatForever = 0xFFFFFFFEu;
 
 class Node : public Ref {
 public:

@@ -155,7 +155,7 @@ void Scheduler::runTimer(size_t index, double dt) {
         t.elapsed = everyFrame ? 0.0 : t.elapsed - due;
         t.waitingForDelay = false;
         ++t.fired;
-        bool last = t.repeat != kForever && t.fired > t.repeat;
+        bool last = t.repeat != kRepeatForever && t.fired > t.repeat;
         if (last) {
             t.cancelled = true;
             needsCompaction_ = true;

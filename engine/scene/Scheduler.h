@@ -21,19 +21,20 @@
 namespace stage {
 
 inline constexpr double kTimeEpsilon = 1e-6;
+// A repeat count that never runs out: the timer fires until it is unscheduled.
+inline constexpr unsigned kRepeatForever = 0xFFFFFFFEu;
 
 class Scheduler {
 public:
     using Callback = std::function<void(float dt)>;
-    static constexpr unsigned kForever = 0xFFFFFFFEu;
 
     Scheduler() = default;
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
 
     // Fires first after `delay` when delay > 0, else after `interval`; then every `interval` (every
-    // frame when 0), `repeat` more times (kForever: until unscheduled). Replaces an entry with the same
-    // (target, key).
+    // frame when 0), `repeat` more times (kRepeatForever: until unscheduled). Replaces an entry with
+    // the same (target, key).
     void schedule(Callback callback, Ref* target, float interval, unsigned repeat, float delay, bool paused,
                   const std::string& key);
     void unschedule(const std::string& key, const Ref* target);

@@ -3,9 +3,11 @@
 #include <cassert>
 #include <utility>
 
+#include "engine/assets/FileUtils.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/assets/TextureCache.h"
 #include "engine/base/Log.h"
+#include "engine/base/Strings.h"
 
 namespace stage {
 
@@ -120,6 +122,7 @@ bool Sprite::initWithSpriteFrameName(const std::string& frameName) {
     }
     setSpriteFrame(frame.get());
     resourceName_ = frameName;
+    frameNameLookedUp_ = true;
     return true;
 }
 
@@ -127,6 +130,10 @@ bool Sprite::initWithSpriteFrameName(const std::string& frameName) {
 // What it shows
 // ---------------------------------------------------------------------------------------------------
 void Sprite::showRect(const Rect& rect, bool rotated, Vec2 offset, Size untrimmedSize) {
+    // Whatever is shown now goes by the name last given, unless setSpriteFrame(SpriteFrame*) says
+    // otherwise after this.
+    frameNameLookedUp_ = true;
+    frameName_.clear();
     rect_ = rect;
     rectRotated_ = rotated;
     offset_ = offset;
@@ -140,6 +147,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     texture_ = frame->getTexture();
     frame_ = std::move(keep);
     showRect(frame->getRect(), frame->isRotated(), frame->getOffset(), frame->getOriginalSize());
+    frameNameLookedUp_ = false;  // the frame's name, if the cache has it, is found when asked for
 }
 
 void Sprite::setSpriteFrame(const std::string& frameName) {
@@ -150,6 +158,32 @@ void Sprite::setSpriteFrame(const std::string& frameName) {
     }
     setSpriteFrame(frame.get());
     resourceName_ = frameName;
+    frameNameLookedUp_ = true;
+}
+
+std::string Sprite::getResourceName() const {
+    if (!frameNameLookedUp_) {
+        frameNameLookedUp_ = true;
+        frameName_.clear();
+        const SpriteFrameCache& cache = SpriteFrameCache::getInstance();
+        // The name last given is the likely one (an animation that put its first frame back).
+        if (cache.getSpriteFrameByName(resourceName_).get() == frame_.get()) return resourceName_;
+        for (const std::string& name : cache.getSpriteFrameNames()) {
+            if (cache.getSpriteFrameByName(name).get() == frame_.get()) {
+                frameName_ = name;
+                break;
+            }
+        }
+        // A frame the cache does not hold was made from a picture's texture (an animation of whole
+        // pictures, or a plain picture put back): it goes by that picture's name, which is its path
+        // under the resources root, as the game names it.
+        if (frameName_.empty() && frame_ && frame_->getTexture()) {
+            frameName_ = frame_->getTexture()->getPath();
+            const std::string root = FileUtils::getInstance().getResourceRoot();
+            if (!root.empty() && startsWith(frameName_, root)) frameName_.erase(0, root.size());
+        }
+    }
+    return frameName_.empty() ? resourceName_ : frameName_;
 }
 
 RefPtr<SpriteFrame> Sprite::getSpriteFrame() const {
@@ -169,6 +203,8 @@ void Sprite::setTexture(RefPtr<Texture2D> texture) {
     bool hadRect = !rect_.size.empty();
     texture_ = std::move(texture);
     frame_ = nullptr;
+    frameNameLookedUp_ = true;
+    frameName_.clear();
     if (!hadRect && texture_) {
         Size size = texture_->getContentSize();
         showRect(Rect(0, 0, size.width, size.height), false, Vec2::ZERO, size);

@@ -14,10 +14,14 @@
 // a = opacity), through the sprite's blend function. A sprite with neither texture nor rectangle draws
 // nothing; one with a rectangle but no texture draws a solid quad of its colour.
 //
-// getResourceName() is the picture file or sprite-frame name the sprite was last given by name (the
-// scripted driver finds nodes by it). A frame set by pointer (an animation step) keeps that name, so
-// an animated sprite is still found under the picture it was made from; a sprite made from a bare
-// texture reports the texture's path.
+// getResourceName() is the name of what the sprite shows now (the scripted driver finds nodes by it):
+// the picture file or sprite-frame name it was last given by name, or, after a frame set by pointer
+// (an animation step), the name that frame has in the sprite-frame cache, so an animated sprite is
+// found under the frame it shows. A frame the cache does not hold (an animation of whole pictures, a
+// plain picture's frame put back when an animation ends) goes by its texture's path under the
+// resources root, which is the picture's name as the game gave it; a sprite made from a bare texture
+// reports the texture's path. The cache is searched only when the name is asked for, not at each
+// animation step.
 //
 // Not here: batching (the renderer joins consecutive quads of one texture), polygon meshes, 3-D.
 // Depends on: Node, Texture2D, SpriteFrame, TextureCache, SpriteFrameCache, Renderer.h.
@@ -98,7 +102,7 @@ public:
 
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
     std::string getDescription() const override { return "Sprite"; }
-    std::string getResourceName() const override { return resourceName_; }
+    std::string getResourceName() const override;
 
 private:
     void showRect(const Rect& rect, bool rotated, Vec2 offset, Size untrimmedSize);
@@ -111,7 +115,10 @@ private:
     bool flippedX_ = false;
     bool flippedY_ = false;
     BlendFunc blend_ = kBlendPremultiplied;
-    std::string resourceName_;
+    std::string resourceName_;          // the name last given (file, frame name or texture path)
+    // After a frame set by pointer: its name in the sprite-frame cache, looked up when first asked for.
+    mutable bool frameNameLookedUp_ = true;
+    mutable std::string frameName_;     // "" when the frame shown has no name of its own
 };
 
 // The premultiplied vertex colour of a node that shows `color` at `opacity`: rgb * opacity / 255

@@ -9,6 +9,7 @@
 #include "engine/assets/TextureCache.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioEngine.h"
+#include "engine/host/Frame.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
@@ -66,10 +67,8 @@ void HeadlessHost::step(int64_t frames) {
             if (options_.completeAsyncLoadsEachFrame) waitForAsyncLoads();
             // Each frame is framed for the renderer, so its statistics are the frame's own and the last
             // batch is submitted before anyone reads them.
-            Renderer* renderer = d->getRenderer();
-            if (renderer) renderer->beginFrame(options_.framePixels, d->getWinSize());
-            d->mainLoop(dt);
-            if (renderer) renderer->endFrame();
+            if (Renderer* renderer = d->getRenderer()) runFrame(*renderer, options_.framePixels, dt);
+            else d->mainLoop(dt);
             AudioEngine::getInstance()->update();
         }
         ++frames_;
@@ -189,6 +188,10 @@ void HeadlessHost::enterForeground() {
 void HeadlessHost::setRenderer(Renderer* renderer) {
     options_.renderer = renderer;
     Director::getInstance()->setRenderer(renderer);
+}
+
+void HeadlessHost::drawFrame() {
+    if (Renderer* renderer = Director::getInstance()->getRenderer()) stage::drawFrame(*renderer, options_.framePixels);
 }
 
 }  // namespace stage

@@ -16,7 +16,7 @@
 // One host at a time. It starts from a fresh engine (Director, texture, sprite-frame and animation
 // caches, file look-up) and leaves a fresh one behind when it is destroyed, so tests do not leak state
 // into each other.
-// Depends on engine/scene, engine/input, engine/assets, engine/audio.
+// Depends on engine/scene, engine/input, engine/assets, engine/audio, engine/host (the frame).
 #pragma once
 
 #include <cstdint>
@@ -40,7 +40,7 @@ class Renderer;
 struct HeadlessHostOptions {
     std::string resourceRoot;         // "" leaves the resources root unset (current directory)
     std::string writablePath;         // "" leaves the writable directory unset
-    Size framePixels{1024.0f, 576.0f};  // the pretend surface
+    Size framePixels = kDefaultDesignSize;  // the pretend surface, in pixels
     Renderer* renderer = nullptr;     // draws each frame, framed with beginFrame/endFrame (not owned)
     bool completeAsyncLoadsEachFrame = true;
     bool recordAudio = true;          // install a RecordingAudioEngine (the silent one comes back after)
@@ -117,7 +117,11 @@ public:
     bool isInBackground() const { return inBackground_; }
 
     // --- drawing ---------------------------------------------------------------------------------
+    // Draws every frame from now on (framed with beginFrame/endFrame); null draws nothing.
     void setRenderer(Renderer* renderer);
+    // Draws the running scene as it stands into the renderer, framed; the clock does not move and
+    // nothing runs (a screenshot before the first frame).
+    void drawFrame();
 
 private:
     static void resetEngine();

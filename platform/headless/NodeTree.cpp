@@ -16,7 +16,7 @@ void collectShowing(Node* node, const std::string& name, std::vector<Node*>& out
 }
 
 void dumpInto(const Node* node, int depth, std::string& out) {
-    Vec2 pos = node->convertToWorldSpaceAR(Vec2::ZERO);
+    const Vec2 pos = worldCentreOf(node);
     out += std::string(static_cast<size_t>(depth) * 2, ' ');
     out += formatString("%s tag=%d res=\"%s\" pos=%.1f,%.1f visible=%d opacity=%d\n", node->getDescription().c_str(),
                         node->getTag(), node->getResourceName().c_str(), pos.x, pos.y, node->isVisible() ? 1 : 0,

@@ -20,12 +20,13 @@
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/assets/TextureCache.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/audio/SdlMixerAudioEngine.h"
+#include "engine/audio/internal/SdlMixerAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/host/Application.h"
-#include "engine/render/GLES2Renderer.h"
-#include "engine/render/TextRasterizer.h"
+#include "engine/host/Frame.h"
+#include "engine/render/internal/GLES2Renderer.h"
+#include "engine/render/internal/TextRasterizer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/GLView.h"
 #include "platform/linux/DesktopInput.h"
@@ -225,7 +226,8 @@ int runDesktop(Application& app, const DesktopOptions& options) {
     // The Director owns the view; the game may replace it, so it is looked up afresh each frame and
     // held here so it outlives the frame that replaces it.
     RefPtr<GLView> view = director->getOpenGLView();
-    SDL_SetWindowTitle(session.window, view->getViewName().c_str());
+    auto title = [&] { return options.windowTitle.empty() ? view->getViewName() : options.windowTitle; };
+    SDL_SetWindowTitle(session.window, title().c_str());
     SDL_ShowWindow(session.window);
     DesktopInput input;
     auto updateGeometry = [&] {
@@ -234,7 +236,7 @@ int runDesktop(Application& app, const DesktopOptions& options) {
         if (!(view->getFrameSize() == drawable)) view->setFrameSize(drawable);
     };
     updateGeometry();
-    log("DesktopHost: window \"%s\" %dx%d, vsync %s, resources %s, writable %s", view->getViewName().c_str(),
+    log("DesktopHost: window \"%s\" %dx%d, vsync %s, resources %s, writable %s", title().c_str(),
         int(view->getFrameSize().width), int(view->getFrameSize().height), vsync ? "on" : "off",
         resources.empty() ? "(none)" : resources.c_str(), writable.c_str());
 
@@ -259,7 +261,7 @@ int runDesktop(Application& app, const DesktopOptions& options) {
     while (!quit) {
         if (director->getOpenGLView() && director->getOpenGLView() != view.get()) {
             view = director->getOpenGLView();
-            SDL_SetWindowTitle(session.window, view->getViewName().c_str());
+            SDL_SetWindowTitle(session.window, title().c_str());
             updateGeometry();
         }
         SDL_Event e;
@@ -304,9 +306,7 @@ int runDesktop(Application& app, const DesktopOptions& options) {
         Uint64 now = SDL_GetPerformanceCounter();
         double dt = std::clamp(double(now - lastFrame) / ticksPerSecond, 0.0, 0.1);
         lastFrame = now;
-        session.renderer->beginFrame(view->getFrameSize(), director->getWinSize());
-        director->mainLoop(float(dt));
-        session.renderer->endFrame();
+        runFrame(*session.renderer, view->getFrameSize(), float(dt));
         SDL_GL_SwapWindow(session.window);
         AudioEngine::getInstance()->update();
         if (director->isEndRequested()) break;

@@ -9,10 +9,10 @@
 //      with a GLES 2.0 context of those bits (colour, depth, stencil), vsync where the driver has it;
 //   3. the renderer, the system text rasteriser for labels, the SDL2_mixer audio backend (without an
 //      audio device the game runs silent);
-//   4. the launch callback; then the window takes the GL view's name as its title (the game names its
-//      view at launch; a view is made if it made none) and is shown;
+//   4. the launch callback; then the window is titled (the options' title, else the GL view's name:
+//      the game names its view at launch; a view is made if it made none) and shown;
 //   5. the frame loop: events (input through DesktopInput, window changes), then one Director frame
-//      drawn and swapped, paced to the Director's animation interval (1/60 s): vsync where available,
+//      (engine/host/Frame.h) drawn and swapped, paced to the Director's animation interval (1/60 s): vsync where available,
 //      otherwise a sleep. dt is the real time since the last frame, at most 0.1 s, so a stall (a
 //      dragged window) does not make the game jump.
 //   6. the window minimised or hidden calls the background callback once (touches down are
@@ -26,6 +26,8 @@
 
 #include <string>
 
+#include "engine/base/Types.h"
+
 namespace stage {
 
 class Application;
@@ -33,10 +35,11 @@ class Application;
 struct DesktopOptions {
     std::string resourceRoot;  // "" = found as described above
     std::string writablePath;  // "" = the XDG data directory
-    int windowWidth = 1024;    // the window's first size in points
-    int windowHeight = 576;
+    int windowWidth = int(kDefaultDesignSize.width);  // the window's first size in points
+    int windowHeight = int(kDefaultDesignSize.height);
     bool openAudio = true;     // false: the silent audio engine
-    std::string defaultViewName = "zigarden";  // the title when the game makes no GL view
+    std::string defaultViewName = "zigarden";  // the view's name when the game makes no GL view
+    std::string windowTitle;   // "" = the GL view's name
 };
 
 // Reads --resources DIR, --writable DIR, --size WxH, --mute. false and a message for anything else.

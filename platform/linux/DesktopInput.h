@@ -44,8 +44,8 @@ private:
     Vec2 windowToDesign(float x, float y, const GLView& view) const;
     Vec2 fingerToDesign(float nx, float ny, const GLView& view) const;
 
-    Size window_{1024.0f, 576.0f};
-    Size drawable_{1024.0f, 576.0f};
+    Size window_ = kDefaultDesignSize;
+    Size drawable_ = kDefaultDesignSize;
     bool mouseDown_ = false;
     Vec2 mouseLast_;
     struct Finger {

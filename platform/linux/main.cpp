@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
         }
     }
     stage::DesktopOptions options;
+    // The game's name on the window, whatever the game calls its GL view.
+    options.windowTitle = "字花园 Zi Garden";
     std::string error;
     if (!stage::parseDesktopArguments(argc, argv, options, error)) {
         std::fprintf(stderr, "zigarden: %s\n%s", error.c_str(), stage::desktopUsage());

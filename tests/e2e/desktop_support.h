@@ -236,6 +236,13 @@ public:
         }
         return 0;
     }
+    // A window's title as xdotool reads it (UTF-8); "" when it cannot.
+    std::string windowName(unsigned long window) const {
+        std::string out;
+        if (xdotool({"getwindowname", std::to_string(window)}, &out) != 0) return "";
+        while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+        return out;
+    }
     // A window's pixel (x, y from its top-left) as r, g, b.
     bool pixel(unsigned long window, int x, int y, int rgb[3]) const {
         XSync(display_, False);

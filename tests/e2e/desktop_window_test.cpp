@@ -93,6 +93,7 @@ TEST_F(DesktopWindowTest, DemoShowsTheSplashTakesAClickADragAndKeysAndEndsOnTheM
     ASSERT_TRUE(demo->waitFor("DesktopHost: window \"Zi Garden desktop demo\" 1024x576", 5)) << demo->output();
     unsigned long w = display.findWindow("Zi Garden desktop demo", 10);
     ASSERT_NE(w, 0u) << "no window with the view's name as its title";
+    EXPECT_EQ(display.windowName(w), "Zi Garden desktop demo") << "without a title of its own the window takes the view's name";
     EXPECT_TRUE(fs::is_directory(dataHome / "zigarden")) << "the writable directory is made under XDG_DATA_HOME";
 
     int want[3], got[3] = {};
@@ -164,8 +165,9 @@ TEST_F(DesktopWindowTest, TheGameStartsWithItsSplashTakesInputAndQuitsOnSigterm)
     std::string game = ZG_GAME;
     if (game.empty()) GTEST_SKIP() << "zigarden is not built yet (no game library)";
     auto child = start(game);
-    unsigned long w = display.findWindow("My Game", 30);
+    unsigned long w = display.findWindow("Zi Garden", 30);
     ASSERT_NE(w, 0u) << child->output();
+    EXPECT_EQ(display.windowName(w), "字花园 Zi Garden") << "the window shows the game's name, not its GL view's";
     int want[3], got[3] = {};
     expectedSplashCentre(want);
     expectVisibleAgainstBlack(want);

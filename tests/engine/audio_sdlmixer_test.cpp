@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/assets/FileUtils.h"
-#include "engine/audio/PitchShift.h"
-#include "engine/audio/SdlMixerAudioEngine.h"
+#include "engine/audio/internal/PitchShift.h"
+#include "engine/audio/internal/SdlMixerAudioEngine.h"
 #include "engine/base/Log.h"
 
 #include <SDL2/SDL.h>

@@ -1,6 +1,7 @@
 // Sprites: where the quad of a plain, trimmed, rotated or flipped frame lands and which texels it
 // shows; premultiplied colour and cascading opacity in the submitted vertices; creation from files,
-// frames and names (and what a missing one does); LayerColor's solid quad; SpriteBatchNode's children.
+// frames and names (and what a missing one does), and the name it goes by while an animation runs;
+// LayerColor's solid quad; SpriteBatchNode's children.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,11 +10,14 @@
 #include <png.h>
 #include <unistd.h>
 
+#include "engine/actions/Animate.h"
+#include "engine/assets/Animation.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/Image.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/assets/TextureCache.h"
 #include "engine/base/Log.h"
+#include "engine/base/Strings.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"
@@ -254,10 +258,67 @@ TEST_F(SpriteTest, SpriteFramesByNameAndThePictureTheyCameFrom) {
     EXPECT_FALSE(Sprite::createWithSpriteFrameName("nope.png"));
     EXPECT_EQ(capture.lines().size(), 2u);
 
-    // A frame set by pointer (what an animation does) keeps the name the sprite is known by.
+    // A frame set by pointer (what an animation does) goes by the name the cache has for it.
     sprite->setSpriteFrame(SpriteFrameCache::getInstance().getSpriteFrameByName("a.png").get());
-    EXPECT_EQ(sprite->getResourceName(), "b.png");
+    EXPECT_EQ(sprite->getResourceName(), "a.png");
     EXPECT_EQ(sprite->getContentSize(), Size(8, 4));
+}
+
+TEST_F(SpriteTest, TheNameFollowsTheFrameAnAnimationShows) {
+    Atlas atlas(16, 16);
+    RefPtr<Texture2D> texture = atlas.texture();
+    SpriteFrameCache& cache = SpriteFrameCache::getInstance();
+    cache.addSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(0, 0, 8, 8)), "stand.png");
+    std::vector<RefPtr<SpriteFrame>> walk;
+    for (int i = 0; i < 3; ++i) {
+        walk.push_back(SpriteFrame::createWithTexture(texture, Rect(float(i * 4), 8, 4, 4)));
+        cache.addSpriteFrame(walk.back(), formatString("walk%d.png", i + 1));
+    }
+    RefPtr<Animation> animation = Animation::create(walk, 0.1f, 1);
+    animation->setRestoreOriginalFrame(true);
+
+    struct Case {
+        const char* what;
+        RefPtr<Sprite> sprite;
+        const char* restored;  // the name once the animation has put the first picture back
+    };
+    const Case cases[] = {
+        {"made from a frame name", Sprite::createWithSpriteFrameName("stand.png"), "stand.png"},
+        // The frame put back is made of the picture's texture and rectangle; the cache does not hold
+        // it, so the name given when the sprite was made comes back.
+        {"made from a bare texture", Sprite::createWithTexture(texture, Rect(0, 0, 8, 8)), "atlas.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.sprite);
+        RefPtr<Animate> animate = Animate::create(animation);
+        animate->startWithTarget(c.sprite.get());
+        const std::pair<float, const char*> steps[] = {{0.05f, "walk1.png"}, {0.1f, "walk2.png"}, {0.04f, "walk2.png"},
+                                                       {0.06f, "walk3.png"}};
+        for (const auto& [dt, name] : steps) {
+            animate->step(dt);
+            EXPECT_EQ(c.sprite->getResourceName(), name);
+        }
+        animate->stop();
+        EXPECT_EQ(c.sprite->getResourceName(), c.restored);
+    }
+
+    // A frame the cache does not hold goes by its picture, named under the resources root as the game
+    // names it; naming a frame again wins over it.
+    FileUtils::getInstance().setResourceRoot("/game/Resources");
+    RefPtr<Texture2D> picture = Texture2D::createWithImage(
+        Image::fromPremultipliedRgba(2, 2, std::vector<uint8_t>(16, 255)), "/game/Resources/loading/wait2.png");
+    RefPtr<Sprite> sprite = Sprite::createWithSpriteFrameName("walk1.png");
+    sprite->setSpriteFrame(SpriteFrame::createWithTexture(picture, Rect(0, 0, 2, 2)).get());
+    EXPECT_EQ(sprite->getResourceName(), "loading/wait2.png");
+    sprite->setSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(0, 0, 2, 2)).get());
+    EXPECT_EQ(sprite->getResourceName(), "atlas.png") << "a picture from outside the resources keeps its path";
+    sprite->setSpriteFrame(walk[2].get());
+    EXPECT_EQ(sprite->getResourceName(), "walk3.png");
+    sprite->setSpriteFrame("stand.png");
+    EXPECT_EQ(sprite->getResourceName(), "stand.png");
+    sprite->setTextureRect(Rect(0, 0, 4, 4));
+    EXPECT_EQ(sprite->getResourceName(), "stand.png") << "a rectangle of the same texture keeps the name";
 }
 
 TEST_F(SpriteTest, PlainPictureGivesAFrameThatRestoresIt) {

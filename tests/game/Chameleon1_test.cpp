@@ -183,7 +183,9 @@ TEST_F(Chameleon1Test, SixCardsIntoTheBottleWithPraiseErrorsAndTheHint) {
         EXPECT_EQ(e->getState(), r.state);
         EXPECT_EQ(e->getStep(), r.step);
         EXPECT_EQ(e->getChildByTag(Chameleon1::kHandTag) != nullptr, r.hand);
-        EXPECT_EQ(e->getLong()->getResourceName(), stage::formatString("chameleon1_long_%d.png", r.step - 1));
+        if (r.state != Chameleon1::ENDING) {  // the long then shows its run
+            EXPECT_EQ(e->getLong()->getResourceName(), stage::formatString("chameleon1_long_%d.png", r.step - 1));
+        }
         if (r.act == Act::TAP_LONG && r.step > stepBefore) {
             EXPECT_TRUE(e->getZi()->isVisible());
             EXPECT_EQ(e->getZi()->getResourceName(), stage::formatString("chameleon_zi_%d.png", r.step - 2));
@@ -201,7 +203,7 @@ TEST_F(Chameleon1Test, SixCardsIntoTheBottleWithPraiseErrorsAndTheHint) {
             EXPECT_EQ(effects, expected);
         }
     }
-    EXPECT_EQ(e->getErrorCount(), 6);
+    EXPECT_EQ(e->getOwnErrorCount(), 6);
     EXPECT_TRUE(newLinesWith("FUNCTION:").empty());
 }
 

@@ -39,8 +39,8 @@ protected:
         voicesPlayed();
         return e;
     }
-    // Taken a little below and right of its centre: the card on spot 2 (539, 530) has its centre under
-    // the episode selector's pull tab, which takes the touches there.
+    // Taken a little below and right of its centre, clear of the episode selector's pull tab, which
+    // hangs beside the top left spot and takes the touches there.
     void drop(Chameleon3* e, int card, Vec2 at) {
         host().drag(worldCentre(e->getCard(card)) + Vec2{15.0f, -25.0f}, at + Vec2{15.0f, -25.0f}, 0.3);
     }
@@ -159,7 +159,7 @@ TEST_F(Chameleon3Test, EachCardIsTakenOnlyByItsOwnPlace) {
         }
     }
     EXPECT_EQ(e->getState(), Chameleon3::ENDING);
-    EXPECT_EQ(e->getErrorCount(), 6);
+    EXPECT_EQ(e->getOwnErrorCount(), 6);
 }
 
 // Where cards overlap, the lowest-numbered card under the touch decides, placed or not.

@@ -1,12 +1,13 @@
 // What the three Chameleon episodes' tests share: the story test fixture with the Chameleon story's
 // sprite frames, pictures and animation files (short known lengths), a sound.xml whose every voice has
-// a known delay, and small helpers to read what an episode shows and plays.
+// a known delay (the story's own beside StoryTest's shared ones), and small helpers.
 //
 // Known timings of the fixture: the guide's animations as in StoryTest (1.0 s down, 1.0 s up); every
 // Chameleon voice 2.0 s, the colour voices 0.5 s, the praise and error voices 1.0 s; LONG_RUN,
 // PAOPAO, BOY_APPEAR and BOY_HUG_LONG_RUN 2 frames of 0.1 s, BOY_HUG_LONG 6 frames of 0.1 s.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,29 +23,25 @@ using stage::Vec2;
 inline constexpr float kVoiceDelay = 2.0f;
 inline constexpr float kCardVoiceDelay = 0.5f;
 
-inline std::string chameleonSoundXml() {
-    std::vector<std::pair<std::string, float>> entries = {{"KDNULLSOUND", 0.1f}, {"ERRORSOUND", 1.0f}};
+// The Chameleon story's own voices and their delays (the shared ones are StoryTest's).
+inline std::map<std::string, float> chameleonVoices() {
+    std::map<std::string, float> delays;
     for (const char* n : {"CHAMELEON1_BEGIN", "CHAMELEON1_MENTOR", "CHAMELEON1_MENTOR2", "CHAMELEON1_MENTOR3", "CHAMELEON1_BOY",
                           "CHAMELEON2_BOY", "CHAMELEON2_BOY1", "CHAMELEON2_BOY2", "CHAMELEON2_BOY3", "CHAMELEON2_BOY4",
                           "CHAMELEON2_BOY5", "CHAMELEON2_BOY6", "CHAMELEON2_MENTOR", "CHAMELEON2_MENTOR1", "CHAMELEON3_BOY4",
                           "CHAMELEON3_MENTOR1", "CHAMELEON3_MENTOR2"}) {
-        entries.emplace_back(n, kVoiceDelay);
+        delays[n] = kVoiceDelay;
     }
-    for (int i = 1; i <= 6; ++i) entries.emplace_back(stage::formatString("CHAMELEON_ZI%d", i), kCardVoiceDelay);
-    for (int i = 1; i <= 5; ++i) entries.emplace_back(stage::formatString("c1_right%d", i), 1.0f);
-    for (int i = 1; i <= 5; ++i) entries.emplace_back(stage::formatString("c1_error%d", i), 1.0f);
-    std::string xml = "<sounds>\n";
-    for (const auto& [name, delay] : entries) {
-        xml += stage::formatString("<s name='%s' path='%s.mp3' delay='%g'/>\n", name.c_str(), name.c_str(), delay);
-    }
-    return xml + "</sounds>\n";
+    for (int i = 1; i <= 6; ++i) delays[stage::formatString("CHAMELEON_ZI%d", i)] = kCardVoiceDelay;
+    for (int i = 1; i <= 5; ++i) delays[stage::formatString("c1_right%d", i)] = 1.0f;
+    return delays;
 }
 
 class ChameleonTest : public storytest::StoryTest {
 protected:
     ChameleonTest() {
         ChameleonLayer::setIndexDrawer(nullptr);
-        writeResource("sound.xml", chameleonSoundXml());
+        writeSounds(chameleonVoices());
         writeResource("chameleon/long_animation.xml",
                       "<a><e name='BOY_HUG_LONG_RUN' path='chameleon_boy_run' path2='' delay='0.1' count='2' restore='0'/></a>");
         writeResource("chameleon/1/chameleon1_animation.xml",
@@ -61,11 +58,12 @@ protected:
         for (int c = 0; c < 6; ++c) {
             for (int f = 0; f < 8; ++f) picture(stage::formatString("chameleon/2/long%d_run_%d.png", c, f), 140, 90);
         }
-        addChameleonFrames();
+        addStoryFrames();
     }
     ~ChameleonTest() override { ChameleonLayer::setIndexDrawer(nullptr); }
 
-    static void addChameleonFrames() {
+    void addStoryFrames() override {
+        addGuideFrames();
         for (int i = 0; i < 6; ++i) frame(stage::formatString("chameleon_zi_%d.png", i), 150, 160);
         for (int i = 0; i <= 6; ++i) frame(stage::formatString("chameleon1_long_%d.png", i), 484, 300);
         for (int i = 0; i < 2; ++i) frame(stage::formatString("chameleon1_long_run%d.png", i), 484, 300);

@@ -53,9 +53,10 @@ TEST_F(GameTest, SaveDataWritesTheTwentyEightByteRecord) {
     struct Case {
         int32_t teachStep;
         Bytes stepBytes;
+        int32_t readBack;  // the step as the game uses it: 0 or 2
     };
-    const Case cases[] = {{0, {0, 0, 0, 0}}, {258, {0x02, 0x01, 0x00, 0x00}}, {-2, {0xFE, 0xFF, 0xFF, 0xFF}},
-                          {0x7A0B0C0D, {0x0D, 0x0C, 0x0B, 0x7A}}};
+    const Case cases[] = {{0, {0, 0, 0, 0}, 0}, {2, {2, 0, 0, 0}, 2}, {258, {0x02, 0x01, 0x00, 0x00}, 2},
+                          {-2, {0xFE, 0xFF, 0xFF, 0xFF}, 0}, {0x7A0B0C0D, {0x0D, 0x0C, 0x0B, 0x7A}, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.teachStep);
         Game* g = game();
@@ -79,7 +80,7 @@ TEST_F(GameTest, SaveDataWritesTheTwentyEightByteRecord) {
         Game::destroyInstance();
         game()->loadSaveData();
         expectProgress(*game(), {true, false, true, false, false}, {false, true, false, false, true},
-                       {false, false, false, true, false}, {true, true, false, false, false}, true, false, c.teachStep);
+                       {false, false, false, true, false}, {true, true, false, false, false}, true, false, c.readBack);
     }
 }
 
@@ -95,7 +96,7 @@ TEST_F(GameTest, AnyNonZeroByteReadsAsTrueAndThePaddingIsIgnored) {
     gametest::writeBytes(saveDataFile(), record);
     game()->loadSaveData();
     expectProgress(*game(), {true, false, false, false, false}, {false, false, false, false, true}, {},
-                   {false, false, false, false, true}, false, true, INT32_MIN);
+                   {false, false, false, false, true}, false, true, 0);
 
     game()->saveData();
     Bytes normalised = gametest::readBytes(saveDataFile());
@@ -105,17 +106,48 @@ TEST_F(GameTest, AnyNonZeroByteReadsAsTrueAndThePaddingIsIgnored) {
     EXPECT_EQ(normalised[23], 0);
 }
 
+TEST_F(GameTest, ATeachingStepTheGameNeverSavesReadsAsTheStepItBelongsTo) {
+    // A corrupt or foreign savedata: the tutorial takes its spot from this step and counts on from it.
+    struct Case {
+        Bytes stepBytes;
+        int32_t read;
+    };
+    const Case cases[] = {
+        {{0xFF, 0xFF, 0xFF, 0x7F}, 2},  // INT32_MAX: past the character table's step
+        {{0x00, 0x00, 0x00, 0x80}, 0},  // INT32_MIN
+        {{0xFF, 0xFF, 0xFF, 0xFF}, 0},  // -1
+        {{0x01, 0x00, 0x00, 0x00}, 0},  // the story table's second spot
+        {{0x03, 0x00, 0x00, 0x00}, 2},  // the character table's second spot
+        {{0x02, 0x00, 0x00, 0x00}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.stepBytes));
+        Bytes record = {0, 0, 0, 0, 0, /**/ 0, 0, 0, 0, 0, /**/ 0, 0, 0, 0, 0, /**/ 0, 0, 0, 0, 0,
+                        /*music*/ 1, /*teach*/ 1, 0, 0};
+        record.insert(record.end(), c.stepBytes.begin(), c.stepBytes.end());
+        gametest::writeBytes(saveDataFile(), record);
+        Game::destroyInstance();
+        game()->loadSaveData();
+        EXPECT_EQ(game()->teachStep, c.read);
+        // Saved again in the same 28 bytes, with the step the game uses.
+        game()->saveData();
+        Bytes written = gametest::readBytes(saveDataFile());
+        ASSERT_EQ(written.size(), 28u);
+        EXPECT_THAT(Bytes(written.begin() + 24, written.end()), ElementsAre(static_cast<uint8_t>(c.read), 0, 0, 0));
+    }
+}
+
 TEST_F(GameTest, ALongerFileIsReadFromItsLastBytesAndRewrittenAsTwentyEight) {
     writeResource("data.xml", kDistinctDataXml);
     Bytes record = {0, 0, 0, 0, 1, /**/ 1, 1, 1, 1, 1, /**/ 0, 0, 0, 0, 0, /**/ 0, 1, 0, 1, 0,
-                    /*music*/ 0, /*teach*/ 1, 0, 0, /*teachStep*/ 5, 0, 0, 0};
+                    /*music*/ 0, /*teach*/ 1, 0, 0, /*teachStep*/ 2, 0, 0, 0};
     Bytes file(40, 0xEE);  // twelve bytes that are not part of the record, then the record
     std::copy(record.begin(), record.end(), file.begin() + 12);
     gametest::writeBytes(saveDataFile(), file);
 
     game()->loadSaveData();
     expectProgress(*game(), {false, false, false, false, true}, {true, true, true, true, true}, {},
-                   {false, true, false, true, false}, false, true, 5);
+                   {false, true, false, true, false}, false, true, 2);
     game()->saveData();
     EXPECT_EQ(gametest::readBytes(saveDataFile()), record);
 }

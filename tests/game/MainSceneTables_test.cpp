@@ -407,6 +407,84 @@ TEST_F(TablesTest, TheFirstCharacterPageEndsTheTutorial) {
     EXPECT_EQ(bytes[15], 1);
 }
 
+// Leaving the room half way through a step and coming back through the opening scene's disc: the
+// spot is back on the button of the step the child has reached, and that button works.
+TEST_F(TablesTest, LeavingTheRoomDuringTheTutorialAndComingBackStartsTheStepAgain) {
+    constexpr stage::Vec2 kBackButton{52, 524};  // the selector's, in its main form
+    constexpr stage::Vec2 kDisc{522, 196};
+    struct Road {
+        const char* name;
+        int32_t step;
+        bool tableOut;  // left with the step's table out (its second spot showing)
+        bool byBackButton;
+        stage::Vec2 button;  // the step's button, where the spot starts
+        stage::Vec2 cellSpot;
+    };
+    const Road roads[] = {
+        {"story step, back key at once", 0, false, false, {972, 52}, {410, 57}},
+        {"story step, back key with the table out", 0, true, false, {972, 52}, {410, 57}},
+        {"story step, back button with the table out", 0, true, true, {972, 52}, {410, 57}},
+        {"character step, back key with the table out", 2, true, false, {53, 61}, {163, 49}},
+        {"character step, back button at once", 2, false, true, {53, 61}, {163, 49}},
+    };
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.name);
+        TeachLayer::destroyInstance();
+        game()->teach = true;
+        game()->teachStep = r.step;
+        game()->lock[0] = false;
+        showRoom();
+        TeachLayer* overlay = TeachLayer::getInstance();
+        if (r.tableOut) {
+            tapAt(r.button);
+            host().advance(0.55);
+            ASSERT_EQ(overlay->getSpotlight()->getPosition(), r.cellSpot);
+        }
+        if (r.byBackButton) {
+            tapAt(kBackButton);
+        } else {
+            host().keyReleased(stage::KeyCode::BACK);
+        }
+        host().advance(1.5);
+        ASSERT_NE(firstLayer<KaiChang>(shownScene()), nullptr);
+        tapAt(kDisc);
+        host().advance(1.2);
+        MainScene* room = firstLayer<MainScene>(shownScene());
+        ASSERT_NE(room, nullptr);
+        ASSERT_EQ(overlay->getParent(), room);
+
+        EXPECT_EQ(overlay->getSpotlight()->getPosition(), r.button);
+        EXPECT_TRUE(overlay->getSpotlight()->isVisible());
+        // The button under the spot opens its table, and the next spot lies on its first cell.
+        tapAt(r.button);
+        host().advance(0.55);
+        EXPECT_TRUE(r.step == 0 ? room->isStoryTableShown() : room->isShiZiTableShown());
+        EXPECT_EQ(overlay->getSpotlight()->getPosition(), r.cellSpot);
+        EXPECT_EQ(game()->teachStep, r.step) << "leaving saves no step";
+    }
+}
+
+// A savedata whose step the game never writes (here the largest int) starts the tutorial at the
+// character table's step, the spot on its button, and counts on from there.
+TEST_F(TablesTest, ACorruptSavedStepStillLeadsTheTutorialToAButton) {
+    std::vector<uint8_t> record(28, 0);
+    record[20] = 1;  // music
+    record[21] = 1;  // teach
+    for (size_t b = 24; b < 27; ++b) record[b] = 0xFF;
+    record[27] = 0x7F;
+    gametest::writeBytes(saveDataFile(), record);
+    game()->loadSaveData();
+    MainScene* room = showRoom();
+    TeachLayer* overlay = TeachLayer::getInstance();
+    ASSERT_EQ(overlay->getParent(), room);
+    EXPECT_EQ(overlay->getSpotlight()->getPosition(), stage::Vec2(53, 61));
+    tapAt({53, 61});
+    host().advance(0.55);
+    EXPECT_TRUE(room->isShiZiTableShown());
+    EXPECT_EQ(overlay->getSpotlight()->getPosition(), stage::Vec2(163, 49));
+    EXPECT_EQ(overlay->getHintIndex(), 4);
+}
+
 TEST_F(TablesTest, WithoutTheTutorialASlideShowsNoHint) {
     MainScene* room = showRoom();
     press(kStoryButton);

@@ -276,9 +276,14 @@ TEST_F(MainSceneTest, ABusyObjectIgnoresTapsUntilItsAnimationEnds) {
     for (const Case& c : cases) {
         MainScene* room = showRoom();
         host().tap(c.tap.x, c.tap.y);  // one frame
+        std::vector<stage::Node*> started = showing(c.picture);
+        ASSERT_EQ(started.size(), 1u) << c.name;
+        const stage::RefPtr<stage::Node> animated(started.front());
         host().advance(1.0);
         host().tap(c.tap.x, c.tap.y);
-        EXPECT_EQ(showing(c.picture).size(), 1u) << c.name;
+        // The animation has moved past its first picture; a second one would show it now.
+        EXPECT_TRUE(showing(c.picture).empty()) << c.name << ": the tap while busy started nothing";
+        EXPECT_NE(animated->getParent(), nullptr) << c.name << ": the first animation still runs";
         host().advance(c.seconds - 1.0 - 2 * stage::HeadlessHost::kFrameSeconds - 0.05);
         EXPECT_TRUE(room->isBusy(c.kind)) << c.name;
         host().advance(0.1);

@@ -66,7 +66,8 @@ TEST_F(Mouse3Test, BuildsItsLayoutWithTheCheeseAndAddsTheSelectorOnEnter) {
     SelectManager::getInstance()->current = 0;
     EXPECT_EQ(firstLayer<SelectButton>(e.get()), nullptr);
     showEpisode(e);
-    EXPECT_NE(firstLayer<SelectButton>(e.get()), nullptr);
+    EXPECT_NE(firstLayer<SelectButton>(e->getParent()), nullptr) << "on the scene";
+    EXPECT_EQ(firstLayer<SelectButton>(e.get()), nullptr) << "not on the layer, which the zoom scales";
     EXPECT_EQ(SelectManager::getInstance()->current, 3);
     EXPECT_EQ(SelectManager::getInstance()->scene2, SCENE_MOUSE2);
 }
@@ -132,9 +133,14 @@ TEST_F(Mouse3Test, ThePropComesOnTheFirstCompletionOnlyAndIsSavedAtOnce) {
     ASSERT_FALSE(game()->pass[4]);
     ASSERT_TRUE(game()->lock[4]);
     Mouse3* e = playToTheCheese();
+    SelectButton* selector = firstLayer<SelectButton>(e->getParent());
+    ASSERT_NE(selector, nullptr);
     watchTheEnd();
     stage::LayerColor* shade = e->getRewardLayer();
     ASSERT_NE(shade, nullptr);
+    // The zoom left the selector as it was; under the reward it is gone, so nothing stays bright.
+    EXPECT_EQ(selector->getNodeToWorldTransform().a, 1.0f);
+    EXPECT_FALSE(selector->isVisible());
     EXPECT_EQ(e->getGoButton(), nullptr);
     EXPECT_EQ(shade->getPosition(), (Vec2{0.0f, 144.0f}));
     EXPECT_FLOAT_EQ(shade->getScale(), 0.5f);

@@ -1,9 +1,13 @@
-// What the three Mouse episodes' tests share: opening play (the guide's talk cut short), tapping a
-// trap part, waiting until a step has played out, and running an episode's order of parts as a table
-// of taps with the state, progress, praise number and mouse position each one leaves.
+// What the three Mouse episodes' tests share: the story's resources (its voices with known delays,
+// the mouse's animations of 2 frames of 0.1 s each, so "mouse_happy" three times is 0.6 s, the trap's
+// frames), opening play (the guide's talk cut short), tapping a trap part, waiting until a step has
+// played out, and running an episode's order of parts as a table of taps with the state, progress,
+// praise number and mouse position each one leaves.
 #pragma once
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Classes/Mouse1.h"
@@ -45,6 +49,60 @@ inline constexpr Vec2 kMouseStart{792.0f, 60.4f};
 
 class MouseTest : public storytest::StoryTest {
 protected:
+    MouseTest() {
+        std::map<std::string, float> voices = {{"MOUSE1_MENTOR1", 3.0f}, {"MOUSE1_MENTOR2", 2.0f}, {"MOUSE2_MENTOR1", 3.0f},
+                                               {"MOUSE2_MENTOR2", 2.5f}, {"MOUSE3_MENTOR1", 3.0f}, {"MOUSE3_MENTOR2", 2.5f}};
+        for (int i = 1; i <= 6; ++i) voices.emplace(stage::formatString("MOUSE_ZI%d", i), 1.0f);
+        writeSounds(voices);
+        writeResource("mouse/mouse_animation.xml",
+                      "<a><e name='mouse_happy' path='mouse_happy' path2='' delay='0.1' count='2' restore='1'/>"
+                      "<e name='mouse_look' path='mouse_look' path2='' delay='0.1' count='2' restore='1'/>"
+                      "<e name='mouse_naotou' path='mouse_naotou' path2='' delay='0.1' count='2' restore='1'/>"
+                      "<e name='mouse_shiwang' path='mouse_shiwang' path2='' delay='0.1' count='2' restore='1'/>"
+                      "<e name='MOUSE_MOVE' path='mouse_move' path2='' delay='0.1' count='2' restore='0'/></a>");
+        writeResource("mouse/1/mouse1_animation.xml", "<a/>");
+        writeResource("mouse/1/mouse2_animation.xml", "<a/>");
+        writeResource("mouse/3/mouse3_animation.xml",
+                      "<a><e name='mouse_chi' path='chi' path2='' delay='0.1' count='5' restore='0'/>"
+                      "<e name='mouse_chi2' path='chi2_' path2='' delay='0.1' count='3' restore='0'/></a>");
+        for (const char* bg : {"mouse/1/mouse1_bg.png", "mouse/2/mouse2_bg.png", "mouse/3/mouse3_bg.png"}) picture(bg, 16, 9);
+        addMouseFrames();
+    }
+
+    // The sprite frames the loading scene would have put into the cache from the Mouse story's sheet.
+    static void addMouseFrames() {
+        for (int i = 0; i < 2; ++i) {
+            for (const char* a : {"mouse_happy", "mouse_look", "mouse_naotou", "mouse_shiwang", "mouse_move"}) {
+                frame(stage::formatString("%s%d.png", a, i), 80, 60);
+            }
+        }
+        for (int i = 0; i < 5; ++i) frame(stage::formatString("chi%d.png", i), 100, 100);
+        for (int i = 0; i < 3; ++i) frame(stage::formatString("chi2_%d.png", i), 100, 100);
+        frame("chi000.png", 100, 100);
+        const std::pair<const char*, stage::Size> shared[] = {
+            {"mouse_dian.png", {1000, 20}},   {"mouse_dianmen.png", {20, 20}}, {"mouse_diandi.png", {60, 80}},
+            {"mouse_diankai.png", {60, 60}},  {"mouse_dianguang.png", {40, 20}}, {"mouse_mouth0.png", {200, 60}},
+            {"mouse_mouth1.png", {200, 60}},  {"mouse_mouth2.png", {200, 60}}, {"mouse_stone.png", {120, 100}},
+            {"mouse_barricade.png", {300, 70}}, {"mouse.png", {80, 60}},       {"mouse_kk.png", {100, 40}},
+            {"mouse3_cheese.png", {120, 80}},
+        };
+        for (const auto& [name, size] : shared) frame(name, size.width, size.height);
+        for (int i = 0; i < 6; ++i) frame(stage::formatString("mouse_zi%d.png", i), 200, 200);
+        for (int e = 1; e <= 3; ++e) {
+            frame(stage::formatString("mouse%d_rightdoor.png", e), 80, 110);
+            frame(stage::formatString("mouse%d_leftdoor.png", e), 80, 110);
+            frame(stage::formatString("mouse%d_left.png", e), 100, 80);
+            frame(stage::formatString("mouse%d_right.png", e), 100, 80);
+            frame(stage::formatString("mouse%d_stoneSwitch.png", e), 60, 60);
+            frame(stage::formatString("mouse%d_barricadeSwitch.png", e), 60, 60);
+            frame(stage::formatString("mouse%d_rightdown.png", e), 100, 40);
+        }
+    }
+    void addStoryFrames() override {
+        StoryTest::addStoryFrames();
+        addMouseFrames();
+    }
+
     // Cuts the opening talk once the guide is down, and waits for its leave: play begins.
     void openPlay(Mouse1* e) {
         wait(1.05);

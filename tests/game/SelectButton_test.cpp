@@ -116,6 +116,33 @@ TEST_F(SelectButtonTest, ThePullTabLowersAndRaisesThePanelAndIgnoresPressesDurin
     EXPECT_EQ(panel->getPositionY(), kPanelY);
 }
 
+// The tab's picture draws its arrow pointing down; turned over while the panel is down, it points the
+// way the next press (or any touch) moves the panel, whichever way the panel went down or up.
+TEST_F(SelectButtonTest, ThePullTabsArrowPointsTheWayThePanelWillGo) {
+    SelectButton* overlay = showEpisode(SCENE_APPLE1, SCENE_APPLE2, SCENE_APPLE3, 1);
+    stage::MenuItem* tab = overlay->getPullTab();
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->getParent()->getParent(), overlay->getPanel()) << "the tab hangs from the panel";
+    for (int i = 1; i <= 3; ++i) EXPECT_NE(tab, overlay->getItem(i));
+    struct Move {
+        const char* what;
+        stage::Vec2 tapAt;
+        bool down;
+    } const moves[] = {
+        {"the tab lowers the panel", kPullRaised, true},
+        {"the tab raises it", {kPullRaised.x, kPullRaised.y - 80.0f}, false},
+        {"the tab lowers it again", kPullRaised, true},
+        {"a touch elsewhere raises it", {500, 200}, false},
+    };
+    EXPECT_EQ(tab->getRotation(), 0.0f) << "raised: the arrow points down";
+    for (const Move& m : moves) {
+        tapAt(m.tapAt);
+        host().advance(0.25);
+        ASSERT_EQ(overlay->isOpened(), m.down) << m.what;
+        EXPECT_EQ(tab->getRotation(), m.down ? 180.0f : 0.0f) << m.what;
+    }
+}
+
 TEST_F(SelectButtonTest, ATouchNoButtonTakesRaisesTheLoweredPanelAndStillReachesTheScene) {
     SelectButton* overlay = showEpisode(SCENE_APPLE1, SCENE_APPLE2, SCENE_APPLE3, 1);
     tapAt({500, 200});

@@ -137,7 +137,10 @@ TEST_F(TeachLayerTest, DimsEverythingButTheEnlargedSpotPicture) {
     auto* clipper = dynamic_cast<stage::ClippingNode*>(overlay()->getChildren().at(0).get());
     ASSERT_NE(clipper, nullptr);
     EXPECT_TRUE(clipper->isInverted());
-    EXPECT_EQ(clipper->getAlphaThreshold(), 0.0f);
+    // Just above zero: the picture's faint parts light the spot too, along their smooth edge.
+    EXPECT_EQ(clipper->getAlphaThreshold(), TeachLayer::kSpotAlphaThreshold);
+    EXPECT_GT(clipper->getAlphaThreshold(), 0.0f);
+    EXPECT_LT(clipper->getAlphaThreshold(), 0.05f);
     EXPECT_EQ(clipper->getStencil(), overlay()->getSpotlight());
     EXPECT_EQ(overlay()->getSpotlight()->getResourceName(), TeachLayer::kSpotFrame);
     EXPECT_EQ(overlay()->getSpotlight()->getScale(), 3.0f);

@@ -1,5 +1,6 @@
 // Helpers for the offscreen pixel tests: a fixture with a fresh Director and a 1024 x 576 target,
-// small pictures made in memory, and colour comparison with a tolerance for filtering and blending.
+// frames of the Director drawn into a target the way the hosts frame them, small pictures made in
+// memory, and colour comparison with a tolerance for filtering and blending.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,7 +13,8 @@
 
 #include "engine/assets/Image.h"
 #include "engine/assets/Texture2D.h"
-#include "engine/render/OffscreenTarget.h"
+#include "engine/host/Frame.h"
+#include "engine/render/internal/OffscreenTarget.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
@@ -58,6 +60,18 @@ RefPtr<Texture2D> paintedTexture(int w, int h, F colorAt, const char* name = "pa
     return Texture2D::createWithImage(Image::fromStraightRgba(w, h, std::move(px)), name);
 }
 
+// The running scene as it stands, drawn into the target (its context made current first).
+inline void drawFrame(OffscreenTarget& target) {
+    target.makeCurrent();
+    drawFrame(target.getRenderer(), target.getPixelSize());
+}
+
+// One Director frame of dt seconds, drawn into the target.
+inline void runFrame(OffscreenTarget& target, float dt) {
+    target.makeCurrent();
+    runFrame(target.getRenderer(), target.getPixelSize(), dt);
+}
+
 // An axis-aligned quad in design points, the whole texture, one premultiplied colour.
 inline Quad rectQuad(Rect r, Color4B premultiplied = Color4B::WHITE) {
     Quad q;
@@ -87,7 +101,7 @@ protected:
     }
     // Draws the running scene and reads pixel (x, y) in target pixels, origin bottom-left.
     Color4B frameAt(int x, int y) {
-        target->renderFrame();
+        drawFrame(*target);
         return target->readPixel(x, y);
     }
 

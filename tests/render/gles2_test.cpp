@@ -99,7 +99,7 @@ TEST(RenderExactFit, DesignSpaceStretchesOverA1280x720Target) {
         r.drawQuads(nullptr, &q, 1, kBlendPremultiplied);
         r.drawQuads(nullptr, &corner, 1, kBlendPremultiplied);
     });
-    target->renderFrame();
+    drawFrame(*target);
     EXPECT_TRUE(colorNear(target->readPixel(0, 0), Color4B{255, 255, 0, 255}));
     EXPECT_TRUE(colorNear(target->readPixel(639, 359), Color4B{255, 255, 0, 255}));
     EXPECT_TRUE(colorNear(target->readPixel(641, 100), Color4B::BLACK));
@@ -147,7 +147,7 @@ TEST_F(RenderTest, BatchesBreakOnlyOnTextureBlendAndClipping) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GLES2Renderer& gl = target->getRenderer();
-        target->beginFrame();
+        target->beginFrame(Size{1024, 576});
         c.submit(gl);
         target->endFrame();
         CountingRenderer counting;
@@ -240,7 +240,7 @@ TEST_F(RenderTest, TexturesUploadOnFirstUseAndAreFreedWithTheLastOwner) {
         Quad q = rectQuad({0, 0, 10, 10});
         if (tex) r.drawQuads(tex, &q, 1, kBlendPremultiplied);
     });
-    target->renderFrame();
+    drawFrame(*target);
     ASSERT_NE(tex->getBackendObject(), nullptr);
     GLuint name = target->getRenderer().getTextureName(tex);
     target->makeCurrent();
@@ -248,7 +248,7 @@ TEST_F(RenderTest, TexturesUploadOnFirstUseAndAreFreedWithTheLastOwner) {
     EXPECT_TRUE(tex->hasPixels()) << "the CPU copy stays for hit tests and other contexts";
 
     tex = nullptr;  // the last owner lets go
-    target->renderFrame();
+    drawFrame(*target);
     target->makeCurrent();
     EXPECT_FALSE(glIsTexture(name));
 }
@@ -262,7 +262,7 @@ TEST_F(RenderTest, OneTextureDrawsInTwoTargets) {
     EXPECT_TRUE(colorNear(frameAt(10, 10), Color4B{0, 0, 255, 255}));
     auto second = OffscreenTarget::create(Size{64, 36});
     ASSERT_NE(second, nullptr);
-    second->renderFrame();
+    drawFrame(*second);
     EXPECT_TRUE(colorNear(second->readPixel(5, 5), Color4B{0, 0, 255, 255}));
     second.reset();
     // Back in the first target after the second context is gone.
@@ -274,7 +274,7 @@ TEST_F(RenderTest, WritesTheFrameAsPNG) {
         Quad q = rectQuad({0, 288, 1024, 288}, Color4B{255, 128, 0, 255});  // top half orange
         r.drawQuads(nullptr, &q, 1, kBlendPremultiplied);
     });
-    target->renderFrame();
+    drawFrame(*target);
     std::string path = (std::filesystem::temp_directory_path() / "zg_render_png_test.png").string();
     ASSERT_TRUE(target->writePNG(path));
     std::vector<uint8_t> bytes;
@@ -293,23 +293,23 @@ TEST_F(RenderTest, WritesTheFrameAsPNG) {
     EXPECT_TRUE(capture.contains("cannot write"));
 }
 
-// A host that only sets the renderer and runs frames (no beginFrame/endFrame) still gets one cleared
-// frame per Director frame: a moving square leaves no trail.
-TEST_F(RenderTest, DirectorFramesWithoutExplicitFramingAreClearedEachFrame) {
+// Each Director frame a host runs is a frame of its own, cleared: a moving square leaves no trail, and
+// the Director keeps the renderer it had.
+TEST_F(RenderTest, DirectorFramesRunByTheHostAreClearedEachFrame) {
     float x = 100;
     addDrawNode(scene, [&](Renderer& r) {
         Quad q = rectQuad({x, 100, 50, 50}, Color4B{255, 255, 255, 255});
         r.drawQuads(nullptr, &q, 1, kBlendPremultiplied);
     });
     Director* director = Director::getInstance();
-    director->setRenderer(&target->getRenderer());
-    director->mainLoop(1.0f / 60.0f);
+    runFrame(*target, 1.0f / 60.0f);
     x = 400;
-    director->mainLoop(1.0f / 60.0f);
+    runFrame(*target, 1.0f / 60.0f);
     EXPECT_TRUE(colorNear(target->readPixel(425, 125), Color4B::WHITE));
     EXPECT_TRUE(colorNear(target->readPixel(125, 125), Color4B::BLACK)) << "the first frame was cleared away";
     EXPECT_EQ(target->getRenderer().getFrameStats().drawCalls, 1u);
-    director->setRenderer(nullptr);
+    EXPECT_EQ(director->getTotalFrames(), 2u);
+    EXPECT_EQ(director->getRenderer(), nullptr) << "the Director draws through the target only for the frame";
 }
 
 // Untinted batches take a shader without colour; a batch with any tinted quad, and every batch
@@ -347,13 +347,38 @@ TEST_F(RenderTest, ATextureWithoutPixelsIsLoggedOnceAndSkipped) {
         r.drawQuads(nullptr, &solid, 1, kBlendPremultiplied);
     });
     ScopedLogCapture capture;
-    for (int i = 0; i < 3; ++i) target->renderFrame();
+    for (int i = 0; i < 3; ++i) drawFrame(*target);
     EXPECT_TRUE(colorNear(target->readPixel(50, 50), Color4B::BLACK));
     EXPECT_TRUE(colorNear(target->readPixel(250, 50), Color4B{0, 0, 255, 255})) << "the rest of the frame still draws";
     EXPECT_EQ(std::count_if(capture.lines().begin(), capture.lines().end(),
                             [](const std::string& l) { return l.find("emptied.png") != std::string::npos; }),
               1);
 }
+
+#ifdef NDEBUG
+// Drawing that no host framed is a programmer's mistake (a debug build asserts): the GL state is not
+// set up, so nothing may reach the device. It is dropped, said once, and framed frames draw as ever.
+TEST_F(RenderTest, DrawingOutsideAFrameIsDroppedAndSaidOnce) {
+    GLES2Renderer& gl = target->getRenderer();
+    drawFrame(*target);  // a frame that ended: what follows is outside any
+    target->makeCurrent();
+    ScopedLogCapture capture;
+    Quad q = rectQuad({0, 0, 100, 100}, Color4B{255, 0, 0, 255});
+    for (int i = 0; i < 3; ++i) {
+        gl.drawQuads(nullptr, &q, 1, kBlendPremultiplied);
+        gl.beginClipStencil(1.0f);
+    }
+    gl.flush();
+    EXPECT_EQ(gl.getFrameStats().quads, 0u);
+    EXPECT_EQ(gl.getFrameStats().clips, 0u);
+    EXPECT_TRUE(colorNear(target->readPixel(50, 50), Color4B::BLACK));
+    EXPECT_EQ(std::count_if(capture.lines().begin(), capture.lines().end(),
+                            [](const std::string& l) { return l.find("outside beginFrame()/endFrame()") != std::string::npos; }),
+              1);
+    addDrawNode(scene, [&](Renderer& r) { r.drawQuads(nullptr, &q, 1, kBlendPremultiplied); });
+    EXPECT_TRUE(colorNear(frameAt(50, 50), Color4B{255, 0, 0, 255}));
+}
+#endif
 
 TEST_F(RenderTest, ANewDesignSizeTakesEffectOnTheNextFrame) {
     addDrawNode(scene, [](Renderer& r) {
@@ -386,14 +411,11 @@ TEST_F(RenderTest, ManyFramesWithoutReadBackDoNotPileUp) {
         Quad q = rectQuad({0, 0, 1024, 576}, Color4B{10, 20, 30, 255});
         for (int i = 0; i < 8; ++i) r.drawQuads(nullptr, &q, 1, i % 2 ? kBlendPremultiplied : kBlendAdditive);
     });
-    Director* director = Director::getInstance();
-    director->setRenderer(&target->getRenderer());
-    for (int i = 0; i < 30; ++i) director->mainLoop(1.0f / 60.0f);  // warm up
+    for (int i = 0; i < 30; ++i) runFrame(*target, 1.0f / 60.0f);  // warm up
     (void)target->readPixel(0, 0);
     size_t before = residentBytes();
-    for (int i = 0; i < 300; ++i) director->mainLoop(1.0f / 60.0f);
+    for (int i = 0; i < 300; ++i) runFrame(*target, 1.0f / 60.0f);
     (void)target->readPixel(0, 0);
     size_t after = residentBytes();
-    director->setRenderer(nullptr);
     EXPECT_LT(after, before + size_t(30) * 1024 * 1024) << "grew from " << before / 1048576 << " MB to " << after / 1048576 << " MB";
 }

@@ -7,7 +7,7 @@
 
 #include "engine/assets/SpriteFrame.h"
 #include "engine/render/CountingRenderer.h"
-#include "engine/render/TextRasterizer.h"
+#include "engine/render/internal/TextRasterizer.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
@@ -237,7 +237,7 @@ TEST_F(RenderTest, LabelPixelsFallInsideItsBox) {
     ASSERT_NE(label, nullptr);
     label->setPosition(512, 288);
     scene->addChild(label);
-    target->renderFrame();
+    drawFrame(*target);
     Rect box = label->getBoundingBox();
     EXPECT_GT(box.size.width, 40.0f);
     EXPECT_GT(box.size.height, 50.0f);
@@ -260,7 +260,7 @@ TEST_F(RenderTest, LabelPixelsFallInsideItsBox) {
 
     // A different character lights different pixels: real glyphs, not a box for a missing one.
     label->setString("学");
-    target->renderFrame();
+    drawFrame(*target);
     px = target->readPixels();
     size_t same = 0, litNow = 0;
     for (int y = 150; y < 430; ++y)
@@ -275,7 +275,7 @@ TEST_F(RenderTest, LabelPixelsFallInsideItsBox) {
     // The text colour and the node's opacity both apply.
     label->setTextColor(Color4B{255, 0, 0, 255});
     label->setString("一");
-    target->renderFrame();
+    drawFrame(*target);
     Rect b = label->getBoundingBox();
     px = target->readPixels();
     int red = 0, other = 0;
@@ -296,7 +296,7 @@ TEST_F(RenderTest, LabelWithDimensionsAlignsItsTextInTheBox) {
     label->setAnchorPoint(Vec2{0, 0});
     label->setPosition(100, 100);  // box x 100..400, y 100..200
     scene->addChild(label);
-    target->renderFrame();
+    drawFrame(*target);
     EXPECT_EQ(label->getContentSize(), (Size{300, 100}));
     std::vector<uint8_t> px = target->readPixels();
     int minX = 1024, maxY = -1;
@@ -324,7 +324,7 @@ TEST(RenderExactFitScene, SpritesStretchWithTheDesignSpaceOn1280x720) {
     corner->setAnchorPoint(Vec2{1, 1});
     corner->setPosition(1024, 576);
     scene->addChild(corner);
-    target->renderFrame();
+    drawFrame(*target);
     // 100 points are 125 pixels both ways here (1280 / 1024 = 720 / 576 = 1.25).
     EXPECT_TRUE(colorNear(target->readPixel(640 - 60, 360 - 60), kRed));
     EXPECT_TRUE(colorNear(target->readPixel(640 + 60, 360 + 60), kRed));

@@ -2,6 +2,7 @@
 // numbered names, sheet packing, tones, recipe errors, and a whole small generation run twice.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -11,6 +12,8 @@
 #include "tools/assetgen/Generator.h"
 #include "tools/assetgen/Layout.h"
 #include "tools/assetgen/Picture.h"
+#include "tools/assetgen/Pinyin.h"
+#include "tools/assetgen/Process.h"
 #include "tools/assetgen/RecipeText.h"
 #include "tools/assetgen/Sheets.h"
 #include "tools/assetgen/Sounds.h"
@@ -293,6 +296,138 @@ TEST(Sounds, ACommaListOfRegistryNamesGivesOneEntryPerNameForTheOneFile) {
     }
 }
 
+// --- Voices: spelling and levels -----------------------------------------------------------------
+
+namespace {
+
+// The readings of the real recipes, so the table below tests the ones that ship.
+std::vector<Reading> recipeReadings() {
+    std::vector<Reading> readings;
+    for (const auto& entry : fs::directory_iterator(sourceRoot() + "/assets/sounds")) {
+        const std::string file = entry.path().string();
+        for (Reading& r : parseReadings(groupBlocks(readRecipeLines(readWholeFile(file), file), {"tone"}))) {
+            readings.push_back(std::move(r));
+        }
+    }
+    return readings;
+}
+
+}  // namespace
+
+// Words the synthesiser misread when it read the characters itself. Each text is spelled (all in one
+// run, as the generator does) and spoken; the syllables must be the word's reading and the phonemes
+// espeak-ng reports must carry its tone (its tone numbers: 55 first, 35 second, 21/214 third, 51 fourth;
+// a light syllable has no stress mark ' and a low or mid level, 11, 22, 33 or 44).
+TEST(Voices, TrickyWordsAreSpokenWithTheReadingOfTheirWord) {
+    struct Case {
+        const char* text;
+        const char* syllables;  // in the spelling
+        const char* phonemes;   // in what espeak-ng makes of it
+    };
+    const Case cases[] = {
+        {"你已经有五个宝贝啦，真了不起！", "liao3 bu4 qi3", "lj'Au21_| p'u51_|"},  // liǎo, not le
+        {"听完故事，就能得到宝贝哦！", "de2 dao4", "t'@35_| t'Au51_|"},            // dé, not de
+        {"做得很好！", "zuo4 de0", "ts'uo51_| t@11_|"},                          // the particle after a verb
+        {"再打开门，一个一个解开机关。", "yi2 ge4 yi2 ge4", "j'i35_| k'o-51_| j'i35_|"},  // 一 before a fourth tone
+        {"我们一起认字吧！", "yi4 qi3", "j'i51_| tS;h'i21_|"},                   // 一 before a third tone
+        {"我们去下一关吧。", "yi4 guan1", "j'i51_| kw'a55n_|"},                   // 一 before a first tone
+        {"不对哦，再试一次吧。", "bu2 dui4", "p'u35_| t'uei51_|"},                // 不 before a fourth tone
+        {"医生，我的耳朵听不见。", "bu2 jian4", "p'u35_| tS;'iE51n_|"},
+        {"谢谢你", "xie4 xie0", "S;'iE51_| S;iE11_|"},                            // light second syllables
+        {"太厉害了！", "li4 hai0 le0", "l'i51_| Xai11_| l@11_|"},
+        {"先让石头出来。", "shi2 tou0", "s.'i.35_| thou33_|"},
+        {"你已经有一个宝贝啦！", "bao3 bei4 la0", "p'ei51_| lA11_|"},
+        {"再找一找吧。", "zhao3 yi0 zhao3", "ts.'Au21_| ji44_| ts.'Au21_|"},
+    };
+    std::vector<std::string> texts;
+    for (const Case& c : cases) texts.push_back(c.text);
+    ScratchDir scratch;
+    const std::vector<Spelling> spelled = spellTexts(texts, recipeReadings(), scratch.file("spelling"));
+    ASSERT_EQ(spelled.size(), texts.size());
+    SoundRecipe voice;
+    voice.kind = SoundRecipe::Kind::Voice;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(spelled[i].error, "");
+        EXPECT_NE(spelled[i].pinyin.find(c.syllables), std::string::npos) << spelled[i].pinyin;
+        const std::string phonemes = espeakPhonemes(spelled[i].pinyin, voice, scratch.file("p" + std::to_string(i)));
+        EXPECT_NE(phonemes.find(c.phonemes), std::string::npos) << phonemes;
+    }
+}
+
+TEST(Voices, AReadingWinsOverTheLibraryAndATextMustBeChinese) {
+    const std::vector<Reading> readings =
+        parseReadings(groupBlocks(readRecipeLines("reading 银行 pinyin=\"yin2 xing2\"\n", "r.snd"), {"tone"}));
+    ScratchDir scratch;
+    const std::vector<Spelling> spelled =
+        spellTexts({"去银行。", "你好abc", "！", "你好，小朋友！"}, readings, scratch.file("spelling"));
+    ASSERT_EQ(spelled.size(), 4u);
+    EXPECT_EQ(spelled[0].pinyin, "qu4 yin2 xing2 .");
+    EXPECT_EQ(spelled[1].pinyin, "");
+    EXPECT_NE(spelled[1].error.find("'a' is neither Chinese nor punctuation"), std::string::npos) << spelled[1].error;
+    EXPECT_NE(spelled[2].error.find("no Chinese"), std::string::npos) << spelled[2].error;
+    EXPECT_EQ(spelled[3].pinyin, "ni3 hao3 , xiao3 peng2 you3 !");
+}
+
+TEST(Voices, FaultyReadingsNameTheFileAndLine) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"reading 谢谢 pinyin=\"xie4\"\n", "r.snd:1: pinyin=\"xie4\" has 1 syllables for the 2 characters of 谢谢"},
+        {"reading 谢谢 pinyin=\"xie4 xie\"\n", "r.snd:1: pinyin=\"xie4 xie\" must be syllables with a tone digit each"},
+        {"reading 谢谢 pinyin=\"xie4  xie0\"\n", "must be syllables with a tone digit each"},
+        {"reading 谢谢 pinyin=\"Xie4 xie0\"\n", "must be syllables with a tone digit each"},
+        {"reading ab pinyin=\"a1 b1\"\n", "r.snd:1: 'ab' must be Chinese characters only"},
+        {"reading 谢谢\n", "r.snd:1: 'reading' needs pinyin="},
+        {"reading 谢谢 pinyin=\"xie4 xie0\" tone=0\n", "r.snd:1: unknown attribute 'tone'"},
+    };
+    for (const Case& c : cases) {
+        std::string message = errorOf([&] { parseReadings(groupBlocks(readRecipeLines(c.text, "r.snd"), {"tone"})); });
+        EXPECT_NE(message.find(c.message), std::string::npos) << "for: " << c.text << "got: " << message;
+    }
+}
+
+namespace {
+
+// A sine of the given amplitude (full scale 1) for `seconds`, between `silence` seconds of silence.
+std::vector<int16_t> toneBurst(double amplitude, double seconds, double silence, int rate = 22050) {
+    std::vector<int16_t> out(static_cast<size_t>(silence * rate), 0);
+    for (size_t i = 0; i < static_cast<size_t>(seconds * rate); ++i) {
+        out.push_back(static_cast<int16_t>(std::lround(amplitude * 32767 * std::sin(2 * 3.14159265358979 * 220.0 * i / rate))));
+    }
+    out.resize(out.size() + static_cast<size_t>(silence * rate), 0);
+    return out;
+}
+
+}  // namespace
+
+TEST(Voices, LoudnessLeavesPausesOutAndNormalisingEvensVoicesWithinThePeakLimit) {
+    // A sine's loudness is its power (-3 dB at full scale), however much silence surrounds it.
+    EXPECT_NEAR(gatedLoudnessDb(toneBurst(0.5, 1.0, 0.0), 22050), 20 * std::log10(0.5) - 3.01, 0.05);
+    EXPECT_NEAR(gatedLoudnessDb(toneBurst(0.5, 1.0, 2.0), 22050), 20 * std::log10(0.5) - 3.01, 0.05);
+    EXPECT_EQ(gatedLoudnessDb(std::vector<int16_t>(22050, 0), 22050), -100);
+    EXPECT_NEAR(peakDb(toneBurst(0.5, 1.0, 0.1)), 20 * std::log10(0.5), 0.01);
+
+    // A quiet voice and one at full scale come out at the same loudness, under the peak limit.
+    for (double amplitude : {0.05, 1.0}) {
+        Pcm pcm;
+        pcm.samples = toneBurst(amplitude, 0.8, 0.2);
+        normaliseVoice(pcm);
+        EXPECT_NEAR(gatedLoudnessDb(pcm.samples, pcm.rate), kVoiceLoudnessDb, 0.05) << amplitude;
+        EXPECT_LE(peakDb(pcm.samples), kVoicePeakDb + 0.01) << amplitude;
+    }
+    // A click over a murmur would clip at that loudness: the peak limit wins.
+    Pcm spiky;
+    spiky.samples = toneBurst(0.01, 1.0, 0.0);
+    spiky.samples[5000] = 30000;
+    normaliseVoice(spiky);
+    EXPECT_NEAR(peakDb(spiky.samples), kVoicePeakDb, 0.01);
+    EXPECT_LT(gatedLoudnessDb(spiky.samples, spiky.rate), kVoiceLoudnessDb);
+}
+
 TEST(Recipes, FaultsNameTheFileAndLine) {
     struct Case {
         const char* text;
@@ -445,6 +580,10 @@ TEST(Generator, FailsOnFaultsThatSpanSeveralRecipes) {
         {"layouts/m.layout", "Layer {\n  Sprite file=ghost.png\n}\n", "the picture 'ghost.png' is not generated"},
         {"data/broken.xml", "<a><b></a>", "not well-formed XML"},
         {"pictures/notes.txt", "hello", "files in assets/pictures must end in .pic"},
+        {"sounds/t.snd", "voice hi.mp3 dir=sound/other text=\"你好abc\"\n",
+         "t.snd:1: \"你好abc\" cannot be spoken: the character 'a' is neither Chinese nor punctuation"},
+        {"sounds/t.snd", "reading 你好 pinyin=\"ni3 hao3\"\nreading 你好 pinyin=\"ni2 hao3\"\n",
+         "t.snd:2: the reading of 你好 is also given at"},
     };
     for (const Case& c : cases) {
         TempDir tmp;

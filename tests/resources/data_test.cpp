@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -220,13 +221,33 @@ TEST(HubPictures, FitTheTablesSlidesMarksAndTutorialSpots) {
     const double storyCellBottom = 80 - storyBg.sizeH / 2.0 + 3;
     const Box storyCell0{storyOutLeft + 70, storyCellBottom, storyOutLeft + 70 + story.width, storyCellBottom + story.height};
 
-    // The marks at (111, 67) of a character cell lie wholly inside the cell.
+    auto sheetPng = readPng(*resolve(sceneSheets("main/main_scene.xml").front() + ".png"));
+    ASSERT_TRUE(sheetPng);
+    // The marks at (111, 67) of a character cell lie wholly inside the cell: the lock picture, and what
+    // can be seen of the "new" mark (it is also the tutorial spot's stencil, whose faint disc of alpha
+    // 6/255 around the mark is larger than a cell).
+    struct MarkBox {
+        double x0, y0, x1, y1;  // from the picture's top left, y down
+    };
+    auto visibleBox = [&](const FrameEntry& m) {
+        MarkBox b{double(m.sizeW), double(m.sizeH), 0, 0};
+        for (int y = 0; y < m.h; ++y)
+            for (int x = 0; x < m.w; ++x) {
+                if (sheetPng->alpha(m.x + x, m.y + y) <= 32) continue;
+                b.x0 = std::min(b.x0, double(m.sourceX + x));
+                b.y0 = std::min(b.y0, double(m.sourceY + y));
+                b.x1 = std::max(b.x1, double(m.sourceX + x + 1));
+                b.y1 = std::max(b.y1, double(m.sourceY + y + 1));
+            }
+        return b;
+    };
     for (const char* mark : {"main_lock.png", "main_tanhao.png"}) {
         const FrameEntry& m = frames[mark];
-        EXPECT_GE(111 - m.sizeW / 2.0, 0) << mark;
-        EXPECT_LE(111 + m.sizeW / 2.0, shizi.width) << mark;
-        EXPECT_GE(67 - m.sizeH / 2.0, 0) << mark;
-        EXPECT_LE(67 + m.sizeH / 2.0, shizi.height) << mark;
+        const MarkBox b = std::string(mark) == "main_lock.png" ? MarkBox{0, 0, double(m.sizeW), double(m.sizeH)} : visibleBox(m);
+        EXPECT_GE(111 - m.sizeW / 2.0 + b.x0, 0) << mark;
+        EXPECT_LE(111 - m.sizeW / 2.0 + b.x1, shizi.width) << mark;
+        EXPECT_GE(67 - m.sizeH / 2.0 + (m.sizeH - b.y1), 0) << mark;
+        EXPECT_LE(67 - m.sizeH / 2.0 + (m.sizeH - b.y0), shizi.height) << mark;
     }
 
     // The tutorial's spots lie on what they point at: the story button, the first story cell, the
@@ -237,8 +258,6 @@ TEST(HubPictures, FitTheTablesSlidesMarksAndTutorialSpots) {
     EXPECT_TRUE(shiziCell0.contains(163, 49)) << "first character cell spans x " << shiziCell0.x0 << ".." << shiziCell0.x1;
 
     // The spot is main_tanhao scaled by 3: a shape with a solid middle and clear corners.
-    auto sheetPng = readPng(*resolve(sceneSheets("main/main_scene.xml").front() + ".png"));
-    ASSERT_TRUE(sheetPng);
     const FrameEntry& t = frames["main_tanhao.png"];
     auto alphaAtSource = [&](int sx, int sy) -> int {
         if (sx < t.sourceX || sy < t.sourceY || sx >= t.sourceX + t.w || sy >= t.sourceY + t.h) return 0;

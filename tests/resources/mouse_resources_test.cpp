@@ -229,6 +229,144 @@ TEST(MousePictures, TheTrapsPartsCanEachBeTappedWhereTheyStand) {
     EXPECT_GE(drawn.y0, kGuideRect.y0);
 }
 
+// The atlas picture of each frame of the scene's sheets.
+const std::map<std::string, Png>& mouseAtlases() {
+    static const std::map<std::string, Png> atlases = [] {
+        std::map<std::string, Png> byFrame;
+        for (const std::string& sheet : sceneSheets(kSceneXml)) {
+            auto plist = resolve(sheet + ".plist");
+            auto list = plist ? readFrameList(*plist) : std::nullopt;
+            auto png = resolve(sheet + ".png");
+            auto atlas = png ? readPng(*png) : std::nullopt;
+            if (!list || !atlas) continue;
+            for (const auto& [name, entry] : list->frames) byFrame.emplace(name, *atlas);
+        }
+        return byFrame;
+    }();
+    return atlases;
+}
+
+// The box of the pixels a sprite showing `frame` actually draws (alpha above 0), placed as in
+// spriteBox.
+Box drawnBox(const std::string& frame, double x, double y, double ax, double ay, double rotation) {
+    const FrameEntry& f = frameOf(frame);
+    auto atlas = mouseAtlases().find(frame);
+    EXPECT_NE(atlas, mouseAtlases().end()) << frame;
+    if (atlas == mouseAtlases().end()) return {};
+    const double r = rotation * M_PI / 180.0;
+    Box b{1e9, 1e9, -1e9, -1e9};
+    for (int py = 0; py < f.h; ++py) {
+        for (int px = 0; px < f.w; ++px) {
+            if (atlas->second.alpha(f.x + px, f.y + py) == 0) continue;
+            // The pixel's corners in the sprite's own space (y up), from its anchor.
+            const double left = f.sourceX + px - ax * f.sizeW, top = f.sizeH - (f.sourceY + py) - ay * f.sizeH;
+            for (auto [cx, cy] : {std::pair{left, top}, {left + 1, top}, {left, top - 1}, {left + 1, top - 1}}) {
+                const double sx = x + cx * std::cos(r) + cy * std::sin(r);
+                const double sy = y - cx * std::sin(r) + cy * std::cos(r);
+                b = {std::min(b.x0, sx), std::min(b.y0, sy), std::max(b.x1, sx), std::max(b.y1, sy)};
+            }
+        }
+    }
+    return b;
+}
+
+// What a child must see or tap stays wholly on the 1024 x 576 screen, in every place and turn it takes:
+// the trap's parts and the alarm's box (at the right edge, where the parts' centres lie near or beyond
+// it), the mouse on its walk, the cheese, and the guide in every frame it shows, wherever it rests,
+// talks or stands on Mouse 3's zoomed screen.
+TEST(MousePictures, EverythingAChildMustSeeOrTapIsOnTheScreen) {
+    struct Place {
+        const char* frame;
+        double x, y, ax, ay, rotation;
+    };
+    std::vector<Place> places = {
+        {"mouse_diankai.png", 1034, 46.5, 1, 0, 0}, {"mouse_diankai.png", 1034, 46.5, 1, 0, -60},
+        {"mouse_diandi.png", 1036.1, 53, 0.5, 0.5, 0},
+    };
+    struct Part {
+        std::string frame;
+        double x, y, ax, ay;
+        std::vector<double> turns;
+    };
+    const std::vector<Part> parts = {
+        // Mouse 1
+        {"mouse1_leftdoor.png", 473, 64.2, 0.5, 0.5, {0}}, {"mouse1_leftdoor.png", 410, 64.2, 0.5, 0.5, {0}},
+        {"mouse1_rightdoor.png", 548.4, 64.1, 0.5, 0.5, {0}}, {"mouse1_rightdoor.png", 611.4, 64.1, 0.5, 0.5, {0}},
+        {"mouse1_left.png", 80.6, 128.1, 0.5, 0, {0}}, {"mouse1_left.png", 44.5, 135, 0.5, 0, {0}},
+        {"mouse1_right.png", 959.2, 128.8, 0.5, 0, {0}}, {"mouse1_rightdown.png", 980.5, 195.2, 0.5, 0.5, {0}},
+        {"mouse1_stoneSwitch.png", 899, 338.5, 0.5, 0.5, {-5, 0, 5}},
+        {"mouse1_barricadeSwitch.png", 176.8, 458.1, 0.5, 0.5, {-5, 0, 5}},
+        // Mouse 2
+        {"mouse2_leftdoor.png", 473, 64.2, 0.5, 0.5, {0}}, {"mouse2_leftdoor.png", 410, 64.2, 0.5, 0.5, {0}},
+        {"mouse2_rightdoor.png", 548.4, 64.1, 0.5, 0.5, {0}}, {"mouse2_rightdoor.png", 611.4, 64.1, 0.5, 0.5, {0}},
+        {"mouse2_left.png", 124.5, 268.4, 0.5, 0, {0}}, {"mouse2_left.png", 81.8, 274.6, 0.5, 0, {0}},
+        {"mouse2_right.png", 893.1, 268.8, 0.5, 0, {0}}, {"mouse2_rightdown.png", 923.5, 332.3, 0.5, 0.5, {0}},
+        {"mouse2_stoneSwitch.png", 63.7, 147, 0.5, 0, {0}}, {"mouse2_barricadeSwitch.png", 846.9, 416.3, 0.5, 0, {0}},
+        // Mouse 3
+        {"mouse3_cheese.png", 509.3, 537.9, 0.5, 0.5, {0}},
+        {"mouse3_leftdoor.png", 473, 64.2, 0.5, 0.5, {0}}, {"mouse3_leftdoor.png", 410, 64.2, 0.5, 0.5, {0}},
+        {"mouse3_rightdoor.png", 548.4, 64.1, 0.5, 0.5, {0}}, {"mouse3_rightdoor.png", 611.4, 64.1, 0.5, 0.5, {0}},
+        {"mouse3_left.png", 80.6, 128.1, 0.5, 0, {0}}, {"mouse3_left.png", 44.5, 135, 0.5, 0, {0}},
+        {"mouse3_right.png", 959.2, 128.8, 0.5, 0, {0}}, {"mouse3_rightdown.png", 980.5, 195.2, 0.5, 0.5, {0}},
+        {"mouse3_stoneSwitch.png", 95.6, 279.4, 0.5, 0, {-5, 0, 5}},
+        {"mouse3_barricadeSwitch.png", 872.4, 410.4, 0.5, 0, {-5, 0, 5}},
+        // The mouse, from its start along its walk (the last steps of Mouse 1 and 2, and of Mouse 3).
+        {"mouse.png", 792, 60.4, 0.5, 0.5, {0}}, {"mouse.png", 528.8, 68.6, 0.5, 0.5, {0}},
+        {"mouse.png", 542.8, 165.6, 0.5, 0.5, {0}}, {"mouse.png", 560.8, 298.6, 0.5, 0.5, {0}},
+        {"mouse.png", 576.8, 413.6, 0.5, 0.5, {0}}, {"mouse.png", 618.8, 536.6, 0.5, 0.5, {0}},
+        {"mouse.png", 521, 485.3, 0.5, 0.5, {0}},
+    };
+    for (const Place& p : places) {
+        SCOPED_TRACE(std::string(p.frame) + " turned " + std::to_string(p.rotation));
+        const Box b = drawnBox(p.frame, p.x, p.y, p.ax, p.ay, p.rotation);
+        EXPECT_GE(b.x0, 0);
+        EXPECT_GE(b.y0, 0);
+        EXPECT_LE(b.x1, 1024) << "drawn " << b.x1 - 1024 << " points beyond the right edge";
+        EXPECT_LE(b.y1, 576);
+    }
+    for (const Part& p : parts) {
+        for (double turn : p.turns) {
+            SCOPED_TRACE(p.frame + " at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") turned " + std::to_string(turn));
+            const Box b = drawnBox(p.frame, p.x, p.y, p.ax, p.ay, turn);
+            EXPECT_GE(b.x0, 0);
+            EXPECT_GE(b.y0, 0);
+            EXPECT_LE(b.x1, 1024);
+            EXPECT_LE(b.y1, 576) << "drawn " << b.y1 - 576 << " points above the top edge";
+        }
+    }
+
+    // The guide: every frame it shows, at rest (Mouse and Apple from (950, 530), Chameleon and Doctor at
+    // (940, 530)), talking (940, 470), hopped down in Mouse 3 (930, 495), and on Mouse 3's zoomed screen,
+    // where the layer doubles and the guide halves: at rest its centre is at (938, 540) at full size, and
+    // hopped down at (898, 470).
+    std::vector<std::string> guideFrames = {"mentor.png"};
+    for (int i = 0; i < 8; ++i) guideFrames.push_back("mentor_appear" + std::to_string(i) + ".png");
+    for (int i = 0; i < 6; ++i) guideFrames.push_back("mentor_wait" + std::to_string(i) + ".png");
+    for (int i = 0; i < 8; ++i) guideFrames.push_back("mentor_disappear" + std::to_string(i) + ".png");
+    const std::pair<double, double> guidePlaces[] = {{950, 530}, {940, 530}, {940, 470}, {930, 495}, {938, 540}, {898, 470}};
+    for (const std::string& frame : guideFrames) {
+        for (auto [x, y] : guidePlaces) {
+            SCOPED_TRACE(frame + " at (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+            const Box b = drawnBox(frame, x, y, 0.5, 0.5, 0);
+            EXPECT_LE(b.y1, 576) << "the guide's cap is cut " << b.y1 - 576 << " points by the top edge";
+            EXPECT_LE(b.x1, 1024);
+        }
+    }
+    // The file the Mouse episodes start from draws the same as its frame.
+    auto guide = readPng(*resolve("mentor/mentor.png"));
+    ASSERT_TRUE(guide);
+    int top = guide->height;
+    for (int y = 0; y < guide->height && top == guide->height; ++y) {
+        for (int x = 0; x < guide->width; ++x) {
+            if (guide->alpha(x, y) != 0) {
+                top = y;
+                break;
+            }
+        }
+    }
+    EXPECT_LE(540 + guide->height / 2.0 - top, 576) << "mentor/mentor.png's top row " << top;
+}
+
 // The stone and the barricade are shown through inverted clipping nodes whose stencil is the same frame
 // at a fixed place; the light runs along a wire at y 10.5 of the wire; the wires and their end caps
 // reach across the screen.

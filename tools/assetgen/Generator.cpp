@@ -15,6 +15,7 @@
 
 #include "tools/assetgen/Layout.h"
 #include "tools/assetgen/Particles.h"
+#include "tools/assetgen/Pinyin.h"
 #include "tools/assetgen/Picture.h"
 #include "tools/assetgen/Process.h"
 #include "tools/assetgen/RecipeText.h"
@@ -179,10 +180,285 @@ void checkXml(const std::string& path, const std::string& text) {
     if (!doc.RootElement()) throw AssetError(path + ": no root element");
 }
 
-}  // namespace
+// What the groups share: where the recipes are, the folder they all write into (which refuses a second
+// writer of a path and resolves names as the game does, so later groups can check what earlier ones
+// made), the thread count and the progress lines.
+struct Run {
+    fs::path assets;
+    int jobs;
+    Output output;
+    const GeneratorOptions& options;
 
-namespace {
-GeneratorReport generateInto(const GeneratorOptions& options, const fs::path& partial);
+    void say(const std::string& line) const {
+        if (options.progress) options.progress(line);
+    }
+};
+
+// --- Data files: copied as they are, after a well-formedness check ---------------------------------
+void copyDataFiles(Run& run) {
+    const auto t = Clock::now();
+    const std::vector<std::string> dataFiles = filesUnder(run.assets / "data");
+    for (const std::string& rel : dataFiles) {
+        const std::string src = (run.assets / "data" / rel).string();
+        std::string bytes = readWholeFile(src);
+        if (endsWith(rel, ".xml") || endsWith(rel, ".plist")) checkXml(src, bytes);
+        run.output.write(rel, bytes, src);
+    }
+    run.say("data files: " + std::to_string(dataFiles.size()) + " copied (" + fixed(secondsSince(t), 2) + " s)");
+}
+
+// --- Pictures ------------------------------------------------------------------------------------
+struct PictureJob {
+    size_t recipe;  // index into the book's pictures
+    size_t frame;
+    std::string name;
+    bool toFile, toSheet;
+    Image image;  // kept for sheets
+    std::string png;
+};
+
+// Every picture drawn, and the sheets that take some of them (read here because whether a picture is
+// also written as a file depends on them).
+struct DrawnPictures {
+    PictureBook book;
+    std::vector<SheetRecipe> sheets;
+    std::vector<PictureJob> jobs;                          // in recipe and frame order
+    std::map<std::string, std::vector<size_t>> jobsOfRecipe;  // recipe name -> its jobs, in frame order
+};
+
+std::vector<SheetRecipe> readSheetRecipes(const fs::path& assets, const PictureBook& book) {
+    std::vector<SheetRecipe> sheets;
+    for (const std::string& f : recipeFiles(assets, "sheets", ".sheet")) {
+        for (SheetRecipe& s : parseSheetRecipes(readBlocks(f, {"sheet"}))) {
+            for (const SheetRecipe& other : sheets) {
+                if (other.name == s.name) s.where.fail("sheet '" + s.name + "' is also defined at " + other.where.where());
+            }
+            sheets.push_back(std::move(s));
+        }
+    }
+    for (const SheetRecipe& s : sheets) {
+        for (const std::string& e : s.entries) {
+            if (!book.find(e)) s.where.fail("sheet '" + s.name + "' lists '" + e + "', which no picture recipe makes");
+        }
+    }
+    return sheets;
+}
+
+DrawnPictures drawPictures(Run& run) {
+    const auto t = Clock::now();
+    checkFonts();
+    DrawnPictures drawn;
+    PictureBook& book = drawn.book;
+    for (const std::string& f : recipeFiles(run.assets, "pictures", ".pic")) {
+        addPictureRecipes(book, readBlocks(f, {"picture", "part"}));
+    }
+    drawn.sheets = readSheetRecipes(run.assets, book);
+    std::set<std::string> inSheet;
+    for (const SheetRecipe& s : drawn.sheets) inSheet.insert(s.entries.begin(), s.entries.end());
+    for (size_t r = 0; r < book.pictures.size(); ++r) {
+        const PictureRecipe& p = book.pictures[r];
+        const bool sheet = inSheet.count(p.name) != 0;
+        const std::vector<std::string> names = p.outputNames();
+        for (size_t i = 0; i < names.size(); ++i) {
+            drawn.jobsOfRecipe[p.name].push_back(drawn.jobs.size());
+            drawn.jobs.push_back({r, i, names[i], !sheet || p.alsoFile, sheet, {}, {}});
+        }
+    }
+    parallelFor(drawn.jobs.size(), run.jobs, [&](size_t i) {
+        PictureJob& job = drawn.jobs[i];
+        Image img = drawPicture(book, book.pictures[job.recipe], job.frame);
+        if (job.toFile) job.png = encodePng(img);
+        if (job.toSheet) job.image = std::move(img);
+    });
+    size_t pictureFiles = 0;
+    for (const PictureJob& job : drawn.jobs) {
+        if (!job.toFile) continue;
+        const PictureRecipe& recipe = book.pictures[job.recipe];
+        run.output.write(job.name, job.png, recipe.where.where() + "picture " + recipe.name);
+        ++pictureFiles;
+    }
+    run.say("pictures: " + std::to_string(drawn.jobs.size()) + " drawn from " + std::to_string(book.pictures.size()) +
+            " recipes, " + std::to_string(pictureFiles) + " written as files (" + fixed(secondsSince(t), 2) + " s)");
+    return drawn;
+}
+
+// --- Sprite sheets -------------------------------------------------------------------------------
+void packSheets(Run& run, const DrawnPictures& drawn) {
+    const auto t = Clock::now();
+    const std::vector<SheetRecipe>& sheets = drawn.sheets;
+    std::vector<PackedSheet> packed(sheets.size());
+    std::vector<std::string> sheetPngs(sheets.size());
+    parallelFor(sheets.size(), run.jobs, [&](size_t i) {
+        std::vector<SheetFrame> frames;
+        std::set<std::string> names;
+        for (const std::string& entry : sheets[i].entries) {
+            // Every entry names a recipe (readSheetRecipes checked it), and every recipe has its jobs.
+            for (size_t j : drawn.jobsOfRecipe.at(entry)) {
+                const PictureJob& job = drawn.jobs[j];
+                if (!names.insert(job.name).second) sheets[i].where.fail("frame '" + job.name + "' is listed twice");
+                frames.push_back({job.name, job.image});
+            }
+        }
+        packed[i] = packSheet(sheets[i], frames);
+        sheetPngs[i] = encodePng(packed[i].atlas);
+    });
+    size_t frameCount = 0;
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        const std::string base = sheets[i].name;
+        const std::string textureName = fs::path(base + ".png").filename().string();
+        run.output.write(base + ".png", sheetPngs[i], sheets[i].where.where() + "sheet " + base);
+        run.output.write(base + ".plist", frameListPlist(packed[i], textureName), sheets[i].where.where() + "sheet " + base);
+        frameCount += packed[i].frames.size();
+        run.say("sheet " + base + ": " + std::to_string(packed[i].frames.size()) + " frames in " +
+                std::to_string(packed[i].width) + " x " + std::to_string(packed[i].height));
+    }
+    run.say("sheets: " + std::to_string(sheets.size()) + " with " + std::to_string(frameCount) + " frames (" +
+            fixed(secondsSince(t), 2) + " s)");
+}
+
+// --- Sounds and sound.xml ------------------------------------------------------------------------
+// Every voice's text as tone pinyin, from one run of the speller for all of them (starting node and
+// the library's dictionary costs far more than spelling a line).
+void spellVoices(std::vector<SoundRecipe>& sounds, const std::vector<Reading>& readings, const std::string& scratchPrefix) {
+    std::vector<SoundRecipe*> voices;
+    std::vector<std::string> texts;
+    for (SoundRecipe& r : sounds) {
+        if (r.kind != SoundRecipe::Kind::Voice) continue;
+        voices.push_back(&r);
+        texts.push_back(r.text);
+    }
+    if (voices.empty()) return;
+    const std::vector<Spelling> spellings = spellTexts(texts, readings, scratchPrefix);
+    for (size_t i = 0; i < voices.size(); ++i) {
+        if (spellings[i].pinyin.empty()) voices[i]->where.fail("\"" + texts[i] + "\" cannot be spoken: " + spellings[i].error);
+        voices[i]->pinyin = spellings[i].pinyin;
+    }
+}
+
+void makeSounds(Run& run) {
+    const auto t = Clock::now();
+    std::vector<SoundRecipe> sounds;
+    std::vector<Reading> readings;
+    for (const std::string& f : recipeFiles(run.assets, "sounds", ".snd")) {
+        const std::vector<RecipeBlock> blocks = readBlocks(f, {"tone"});
+        for (SoundRecipe& r : parseSoundRecipes(blocks, resourceSearchPaths())) sounds.push_back(std::move(r));
+        for (Reading& r : parseReadings(blocks)) readings.push_back(std::move(r));
+    }
+    checkReadingsUnique(readings);
+    std::map<std::string, const SoundRecipe*> registryNames;
+    for (const SoundRecipe& r : sounds) {
+        for (const std::string& name : r.registryNames) {
+            auto [it, inserted] = registryNames.emplace(name, &r);
+            if (!inserted) r.where.fail("registry name '" + name + "' is also given at " + it->second->where.where());
+        }
+    }
+    std::vector<SoundOutput> soundOutputs(sounds.size());
+    {
+        ScratchDir scratch;
+        spellVoices(sounds, readings, scratch.file("spelling"));
+        parallelFor(sounds.size(), run.jobs, [&](size_t i) {
+            const std::string prefix = scratch.file("sound" + std::to_string(i));
+            Pcm pcm = sounds[i].kind == SoundRecipe::Kind::Voice ? speak(sounds[i], prefix) : synthesise(sounds[i]);
+            soundOutputs[i] = encodeSound(sounds[i], pcm, prefix);
+        });
+    }
+    size_t voices = 0;
+    double totalSeconds = 0;
+    for (size_t i = 0; i < sounds.size(); ++i) {
+        run.output.write(soundOutputs[i].path, soundOutputs[i].bytes, sounds[i].where.where() + sounds[i].file);
+        voices += sounds[i].kind == SoundRecipe::Kind::Voice;
+        totalSeconds += soundOutputs[i].seconds;
+    }
+    if (!sounds.empty()) run.output.write("sound.xml", soundXml(sounds, soundOutputs), "the sound recipes");
+    run.say("sounds: " + std::to_string(voices) + " voices, " + std::to_string(sounds.size() - voices) + " tones, " +
+            fixed(totalSeconds, 1) + " s of sound (" + fixed(secondsSince(t), 2) + " s)");
+}
+
+// --- Particle files ------------------------------------------------------------------------------
+void writeParticles(Run& run) {
+    const auto t = Clock::now();
+    std::vector<ParticleRecipe> particles;
+    for (const std::string& f : recipeFiles(run.assets, "particles", ".particle")) {
+        for (ParticleRecipe& r : parseParticleRecipes(readBlocks(f, {"particle"}))) particles.push_back(std::move(r));
+    }
+    for (const ParticleRecipe& r : particles) {
+        // The texture is looked up beside the particle file first, then as any other name.
+        std::string dir = fs::path(r.file).parent_path().generic_string();
+        std::string texture = r.value("textureFileName");
+        std::string beside = dir.empty() ? texture : dir + "/" + texture;
+        if (!run.output.has(beside) && run.output.resolve(texture).empty()) {
+            r.where.fail("textureFileName '" + texture + "' is not a generated picture");
+        }
+        run.output.write(r.file, particlePlist(r), r.where.where() + r.file);
+    }
+    run.say("particles: " + std::to_string(particles.size()) + " files (" + fixed(secondsSince(t), 2) + " s)");
+}
+
+// --- Layouts: each source checked, then compiled by the engine's layout writer -----------------------
+void compileLayouts(Run& run) {
+    const auto t = Clock::now();
+    size_t layoutCount = 0;
+    ScratchDir scratch;
+    for (const std::string& f : recipeFiles(run.assets, "layouts", ".layout")) {
+        LayoutNode tree = parseLayout(readWholeFile(f), f);
+        for (const std::string& picture : layoutPictureFiles(tree)) {
+            if (run.output.resolve(picture).empty()) throw AssetError(f + ": the picture '" + picture + "' is not generated");
+        }
+        // assets/layouts/doctor/SelectButton.layout -> doctor/SelectButton.ccbi
+        std::string rel = fs::relative(fs::path(f), run.assets / "layouts").generic_string();
+        rel = rel.substr(0, rel.size() - std::string(".layout").size()) + ".ccbi";
+        const std::string compiled = scratch.file("layout" + std::to_string(layoutCount) + ".ccbi");
+        if (!compileLayout(tree, compiled)) {
+            throw AssetError(f + ": the layout writer refused this layout (its reason is logged above)");
+        }
+        run.output.write(rel, readWholeFile(compiled), f);
+        ++layoutCount;
+    }
+    run.say("layouts: " + std::to_string(layoutCount) + " compiled (" + fixed(secondsSince(t), 2) + " s)");
+}
+
+// --- Into place ------------------------------------------------------------------------------------
+// Swaps the finished folder in for the old one; the old one goes only once the new one is there.
+void moveIntoPlace(const fs::path& partial, const fs::path& out) {
+    const fs::path old = out.string() + ".old";
+    checkReplaceable(old);
+    fs::remove_all(old);
+    if (fs::exists(out)) fs::rename(out, old);
+    fs::rename(partial, out);
+    fs::remove_all(old);
+}
+
+// The groups in their order: each later group may check names against what the earlier ones wrote
+// (sheets take drawn pictures; particles and layouts name pictures).
+GeneratorReport generateInto(const GeneratorOptions& options, const fs::path& partial) {
+    const auto start = Clock::now();
+    const fs::path assets(options.assetsDir);
+    const fs::path out(options.outDir);
+    const int jobs = options.jobs > 0 ? options.jobs
+                                      : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    if (!fs::is_directory(assets)) throw AssetError(assets.string() + " is not a folder");
+    checkReplaceable(out);
+    checkReplaceable(partial);
+    fs::remove_all(partial);
+    fs::create_directories(partial);
+    writeWholeFile((partial / kMarker).string(), "Made by tools/assetgen from assets/; edit assets/ instead.\n");
+    Run run{assets, jobs, Output(partial), options};
+
+    copyDataFiles(run);
+    packSheets(run, drawPictures(run));
+    makeSounds(run);
+    writeParticles(run);
+    compileLayouts(run);
+    run.output.checkNoShadowing();
+
+    GeneratorReport report;
+    report.files = run.output.files();
+    report.bytes = run.output.bytes();
+    moveIntoPlace(partial, out);
+    report.seconds = secondsSince(start);
+    return report;
+}
+
 }  // namespace
 
 GeneratorReport generateResources(const GeneratorOptions& options) {
@@ -197,211 +473,5 @@ GeneratorReport generateResources(const GeneratorOptions& options) {
         throw;
     }
 }
-
-namespace {
-
-GeneratorReport generateInto(const GeneratorOptions& options, const fs::path& partial) {
-    const auto start = Clock::now();
-    const fs::path assets(options.assetsDir);
-    const fs::path out(options.outDir);
-    const int jobs = options.jobs > 0 ? options.jobs
-                                      : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    auto say = [&](const std::string& line) {
-        if (options.progress) options.progress(line);
-    };
-    if (!fs::is_directory(assets)) throw AssetError(assets.string() + " is not a folder");
-    checkReplaceable(out);
-    checkReplaceable(partial);
-    fs::remove_all(partial);
-    fs::create_directories(partial);
-    writeWholeFile((partial / kMarker).string(), "Made by tools/assetgen from assets/; edit assets/ instead.\n");
-    Output output(partial);
-
-    // --- Data files: copied as they are, after a well-formedness check ------------------------------
-    auto t = Clock::now();
-    const std::vector<std::string> dataFiles = filesUnder(assets / "data");
-    for (const std::string& rel : dataFiles) {
-        const std::string src = (assets / "data" / rel).string();
-        std::string bytes = readWholeFile(src);
-        if (endsWith(rel, ".xml") || endsWith(rel, ".plist")) checkXml(src, bytes);
-        output.write(rel, bytes, src);
-    }
-    say("data files: " + std::to_string(dataFiles.size()) + " copied (" + fixed(secondsSince(t), 2) + " s)");
-
-    // --- Pictures --------------------------------------------------------------------------------
-    t = Clock::now();
-    checkFonts();
-    PictureBook book;
-    for (const std::string& f : recipeFiles(assets, "pictures", ".pic")) addPictureRecipes(book, readBlocks(f, {"picture", "part"}));
-    std::vector<SheetRecipe> sheets;
-    for (const std::string& f : recipeFiles(assets, "sheets", ".sheet")) {
-        for (SheetRecipe& s : parseSheetRecipes(readBlocks(f, {"sheet"}))) {
-            for (const SheetRecipe& other : sheets) {
-                if (other.name == s.name) s.where.fail("sheet '" + s.name + "' is also defined at " + other.where.where());
-            }
-            sheets.push_back(std::move(s));
-        }
-    }
-    std::set<std::string> inSheet;
-    for (const SheetRecipe& s : sheets) {
-        for (const std::string& e : s.entries) {
-            if (!book.find(e)) s.where.fail("sheet '" + s.name + "' lists '" + e + "', which no picture recipe makes");
-            inSheet.insert(e);
-        }
-    }
-    struct PictureJob {
-        const PictureRecipe* recipe;
-        size_t frame;
-        std::string name;
-        bool toFile, toSheet;
-        Image image;  // kept for sheets
-        std::string png;
-    };
-    std::vector<PictureJob> pictureJobs;
-    for (const PictureRecipe& p : book.pictures) {
-        bool sheet = inSheet.count(p.name) != 0;
-        std::vector<std::string> names = p.outputNames();
-        for (size_t i = 0; i < names.size(); ++i) {
-            pictureJobs.push_back({&p, i, names[i], !sheet || p.alsoFile, sheet, {}, {}});
-        }
-    }
-    parallelFor(pictureJobs.size(), jobs, [&](size_t i) {
-        PictureJob& job = pictureJobs[i];
-        Image img = drawPicture(book, *job.recipe, job.frame);
-        if (job.toFile) job.png = encodePng(img);
-        if (job.toSheet) job.image = std::move(img);
-    });
-    size_t pictureFiles = 0;
-    for (const PictureJob& job : pictureJobs) {
-        if (!job.toFile) continue;
-        output.write(job.name, job.png, job.recipe->where.where() + "picture " + job.recipe->name);
-        ++pictureFiles;
-    }
-    say("pictures: " + std::to_string(pictureJobs.size()) + " drawn from " + std::to_string(book.pictures.size()) +
-        " recipes, " + std::to_string(pictureFiles) + " written as files (" + fixed(secondsSince(t), 2) + " s)");
-
-    // --- Sprite sheets ---------------------------------------------------------------------------
-    t = Clock::now();
-    std::vector<PackedSheet> packed(sheets.size());
-    std::vector<std::string> sheetPngs(sheets.size());
-    parallelFor(sheets.size(), jobs, [&](size_t i) {
-        std::vector<SheetFrame> frames;
-        std::set<std::string> names;
-        for (const std::string& entry : sheets[i].entries) {
-            for (const PictureJob& job : pictureJobs) {
-                if (job.recipe->name != entry) continue;
-                if (!names.insert(job.name).second) sheets[i].where.fail("frame '" + job.name + "' is listed twice");
-                frames.push_back({job.name, job.image});
-            }
-        }
-        packed[i] = packSheet(sheets[i], frames);
-        sheetPngs[i] = encodePng(packed[i].atlas);
-    });
-    size_t frameCount = 0;
-    for (size_t i = 0; i < sheets.size(); ++i) {
-        const std::string base = sheets[i].name;
-        const std::string textureName = fs::path(base + ".png").filename().string();
-        output.write(base + ".png", sheetPngs[i], sheets[i].where.where() + "sheet " + base);
-        output.write(base + ".plist", frameListPlist(packed[i], textureName), sheets[i].where.where() + "sheet " + base);
-        frameCount += packed[i].frames.size();
-        say("sheet " + base + ": " + std::to_string(packed[i].frames.size()) + " frames in " +
-            std::to_string(packed[i].width) + " x " + std::to_string(packed[i].height));
-    }
-    say("sheets: " + std::to_string(sheets.size()) + " with " + std::to_string(frameCount) + " frames (" +
-        fixed(secondsSince(t), 2) + " s)");
-
-    // --- Sounds and sound.xml --------------------------------------------------------------------
-    t = Clock::now();
-    std::vector<SoundRecipe> sounds;
-    for (const std::string& f : recipeFiles(assets, "sounds", ".snd")) {
-        for (SoundRecipe& r : parseSoundRecipes(readBlocks(f, {"tone"}), resourceSearchPaths())) sounds.push_back(std::move(r));
-    }
-    {
-        std::map<std::string, const SoundRecipe*> names;
-        for (const SoundRecipe& r : sounds) {
-            for (const std::string& name : r.registryNames) {
-                auto [it, inserted] = names.emplace(name, &r);
-                if (!inserted) r.where.fail("registry name '" + name + "' is also given at " + it->second->where.where());
-            }
-        }
-    }
-    std::vector<SoundOutput> soundOutputs(sounds.size());
-    {
-        ScratchDir scratch;
-        parallelFor(sounds.size(), jobs, [&](size_t i) {
-            const std::string prefix = scratch.file("sound" + std::to_string(i));
-            Pcm pcm = sounds[i].kind == SoundRecipe::Kind::Voice ? speak(sounds[i], prefix) : synthesise(sounds[i]);
-            soundOutputs[i] = encodeSound(sounds[i], pcm, prefix);
-        });
-    }
-    size_t voices = 0;
-    double totalSeconds = 0;
-    for (size_t i = 0; i < sounds.size(); ++i) {
-        output.write(soundOutputs[i].path, soundOutputs[i].bytes, sounds[i].where.where() + sounds[i].file);
-        voices += sounds[i].kind == SoundRecipe::Kind::Voice;
-        totalSeconds += soundOutputs[i].seconds;
-    }
-    if (!sounds.empty()) output.write("sound.xml", soundXml(sounds, soundOutputs), "the sound recipes");
-    say("sounds: " + std::to_string(voices) + " voices, " + std::to_string(sounds.size() - voices) + " tones, " +
-        fixed(totalSeconds, 1) + " s of sound (" + fixed(secondsSince(t), 2) + " s)");
-
-    // --- Particle files --------------------------------------------------------------------------
-    t = Clock::now();
-    std::vector<ParticleRecipe> particles;
-    for (const std::string& f : recipeFiles(assets, "particles", ".particle")) {
-        for (ParticleRecipe& r : parseParticleRecipes(readBlocks(f, {"particle"}))) particles.push_back(std::move(r));
-    }
-    for (const ParticleRecipe& r : particles) {
-        // The texture is looked up beside the particle file first, then as any other name.
-        std::string dir = fs::path(r.file).parent_path().generic_string();
-        std::string texture = r.value("textureFileName");
-        std::string beside = dir.empty() ? texture : dir + "/" + texture;
-        if (!output.has(beside) && output.resolve(texture).empty()) {
-            r.where.fail("textureFileName '" + texture + "' is not a generated picture");
-        }
-        output.write(r.file, particlePlist(r), r.where.where() + r.file);
-    }
-    say("particles: " + std::to_string(particles.size()) + " files (" + fixed(secondsSince(t), 2) + " s)");
-
-    // --- Layouts: each source checked, then compiled by the engine's layout writer ------------------
-    t = Clock::now();
-    size_t layoutCount = 0;
-    {
-        ScratchDir scratch;
-        for (const std::string& f : recipeFiles(assets, "layouts", ".layout")) {
-            LayoutNode tree = parseLayout(readWholeFile(f), f);
-            for (const std::string& picture : layoutPictureFiles(tree)) {
-                if (output.resolve(picture).empty()) throw AssetError(f + ": the picture '" + picture + "' is not generated");
-            }
-            // assets/layouts/doctor/SelectButton.layout -> doctor/SelectButton.ccbi
-            std::string rel = fs::relative(fs::path(f), assets / "layouts").generic_string();
-            rel = rel.substr(0, rel.size() - std::string(".layout").size()) + ".ccbi";
-            const std::string compiled = scratch.file("layout" + std::to_string(layoutCount) + ".ccbi");
-            if (!compileLayout(tree, compiled)) {
-                throw AssetError(f + ": the layout writer refused this layout (its reason is logged above)");
-            }
-            output.write(rel, readWholeFile(compiled), f);
-            ++layoutCount;
-        }
-    }
-    say("layouts: " + std::to_string(layoutCount) + " compiled (" + fixed(secondsSince(t), 2) + " s)");
-
-    // --- Cross-checks, then into place -----------------------------------------------------------
-    output.checkNoShadowing();
-
-    GeneratorReport report;
-    report.files = output.files();
-    report.bytes = output.bytes();
-    const fs::path old = out.string() + ".old";
-    checkReplaceable(old);
-    fs::remove_all(old);
-    if (fs::exists(out)) fs::rename(out, old);
-    fs::rename(partial, out);
-    fs::remove_all(old);
-    report.seconds = secondsSince(start);
-    return report;
-}
-
-}  // namespace
 
 }  // namespace assetgen

@@ -1,4 +1,4 @@
-// Running the external encoders (espeak-ng, lame) and a private scratch directory for their files.
+// Running the external programs (espeak-ng, lame, node for the pinyin) and a private scratch directory for their files.
 //
 // Programs are started with posix_spawnp and an argument vector: no shell ever sees the arguments, so
 // a text or a file name cannot change what runs. Output goes to files; stderr is kept for the error

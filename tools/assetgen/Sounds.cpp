@@ -91,6 +91,7 @@ std::vector<SoundRecipe> parseSoundRecipes(const std::vector<RecipeBlock>& block
     std::vector<SoundRecipe> out;
     for (const RecipeBlock& block : blocks) {
         const RecipeLine& h = block.header;
+        if (h.keyword() == "reading") continue;  // the spelling's own lines (Pinyin.h)
         SoundRecipe r;
         r.where = h;
         auto bare = h.bareWords();
@@ -272,24 +273,49 @@ Pcm parseWav(const std::string& bytes, const std::string& what) {
     throw AssetError(what + ": no data chunk");
 }
 
-Pcm speak(const SoundRecipe& recipe, const std::string& scratchPrefix) {
+namespace {
+
+// Runs espeak-ng on a pinyin text with the voice's speed and pitch; the phonemes always go to
+// "<prefix>.phonemes", the sound to wavPath unless it is empty. Returns the phonemes.
+std::string runEspeak(const std::string& pinyin, const SoundRecipe& voice, const std::string& scratchPrefix,
+                      const std::string& wavPath) {
     // The text goes through a file, never the command line, so nothing in it can act as an option.
     const std::string textPath = scratchPrefix + ".txt";
-    const std::string wavPath = scratchPrefix + ".voice.wav";
-    writeWholeFile(textPath, recipe.text);
+    writeWholeFile(textPath, pinyin);
     // The Mandarin voice in the variant that reads Latin letters as pinyin: the plain "cmn" voice turns
     // each character into pinyin with a tone digit and then reads the digit out in English ("ni three").
+    // The pinyin comes spelled already (Pinyin.h), word by word, which espeak-ng's own reading of
+    // characters is not (了不起 came out "le", 谢谢 with two full tones).
+    const std::string phonemePath = scratchPrefix + ".phonemes";
+    std::vector<std::string> argv = {"espeak-ng", "-v", "cmn-latn-pinyin", "-s", std::to_string(voice.speed), "-p",
+                                     std::to_string(voice.pitch), "-x", "--phonout=" + phonemePath};
+    if (wavPath.empty()) {
+        argv.push_back("-q");
+    } else {
+        argv.insert(argv.end(), {"-w", wavPath});
+    }
+    argv.insert(argv.end(), {"-f", textPath});
+    runProgram(argv, scratchPrefix + ".err");
+    return readWholeFile(phonemePath);
+}
+
+}  // namespace
+
+std::string espeakPhonemes(const std::string& pinyin, const SoundRecipe& voice, const std::string& scratchPrefix) {
+    return runEspeak(pinyin, voice, scratchPrefix, "");
+}
+
+Pcm speak(const SoundRecipe& recipe, const std::string& scratchPrefix) {
+    if (recipe.pinyin.empty()) recipe.where.fail("the voice \"" + recipe.text + "\" has not been spelled as pinyin");
+    const std::string wavPath = scratchPrefix + ".voice.wav";
     // The phonemes are written beside the sound so a text that would switch to another language (Latin
     // words, stray symbols) fails here instead of being spoken with an English accent.
-    const std::string phonemePath = scratchPrefix + ".phonemes";
-    runProgram({"espeak-ng", "-v", "cmn-latn-pinyin", "-s", std::to_string(recipe.speed), "-p",
-                std::to_string(recipe.pitch), "-x", "--phonout=" + phonemePath, "-w", wavPath, "-f", textPath},
-               scratchPrefix + ".err");
-    const std::string phonemes = readWholeFile(phonemePath);
+    const std::string phonemes = runEspeak(recipe.pinyin, recipe, scratchPrefix, wavPath);
     auto open = phonemes.find('(');
     if (open != std::string::npos) {
         auto close = phonemes.find(')', open);
-        recipe.where.fail("espeak-ng would not read all of \"" + recipe.text + "\" as Mandarin (it switches to " +
+        recipe.where.fail("espeak-ng would not read all of \"" + recipe.text + "\" (" + recipe.pinyin +
+                          ") as Mandarin (it switches to " +
                           phonemes.substr(open, close == std::string::npos ? 8 : close - open + 1) + ")");
     }
     Pcm pcm = parseWav(readWholeFile(wavPath), recipe.where.where() + "espeak-ng output");
@@ -305,7 +331,51 @@ Pcm speak(const SoundRecipe& recipe, const std::string& scratchPrefix) {
     last = std::min(pcm.samples.size(), last + tail);
     pcm.samples = std::vector<int16_t>(pcm.samples.begin() + static_cast<long>(first),
                                        pcm.samples.begin() + static_cast<long>(last));
+    normaliseVoice(pcm);
     return pcm;
+}
+
+double gatedLoudnessDb(const std::vector<int16_t>& samples, int rate) {
+    const size_t block = std::max<size_t>(1, static_cast<size_t>(rate) / 20);
+    std::vector<double> power;  // mean square of each whole block, full scale = 1
+    for (size_t at = 0; at + block <= samples.size() || (at == 0 && !samples.empty()); at += block) {
+        const size_t end = std::min(samples.size(), at + block);
+        double sum = 0;
+        for (size_t i = at; i < end; ++i) {
+            const double v = samples[i] / 32768.0;
+            sum += v * v;
+        }
+        power.push_back(sum / static_cast<double>(end - at));
+    }
+    auto meanAbove = [&](double floor) {
+        double sum = 0;
+        size_t n = 0;
+        for (double p : power) {
+            if (p > floor) sum += p, ++n;
+        }
+        return n ? sum / static_cast<double>(n) : 0.0;
+    };
+    const double absolute = std::pow(10.0, -60.0 / 10);
+    const double ungated = meanAbove(absolute);
+    if (ungated <= 0) return -100;
+    const double gated = meanAbove(std::max(absolute, ungated * std::pow(10.0, -10.0 / 10)));
+    return 10 * std::log10(gated);
+}
+
+double peakDb(const std::vector<int16_t>& samples) {
+    int peak = 0;
+    for (int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    return peak > 0 ? 20 * std::log10(peak / 32768.0) : -100;
+}
+
+void normaliseVoice(Pcm& pcm) {
+    const double loudness = gatedLoudnessDb(pcm.samples, pcm.rate), peak = peakDb(pcm.samples);
+    if (loudness <= -100 || peak <= -100) return;
+    const double gainDb = std::min(kVoiceLoudnessDb - loudness, kVoicePeakDb - peak);
+    const double gain = std::pow(10.0, gainDb / 20);
+    for (int16_t& s : pcm.samples) {
+        s = static_cast<int16_t>(std::clamp(std::lround(s * gain), -32767L, 32767L));
+    }
 }
 
 SoundOutput encodeSound(const SoundRecipe& recipe, const Pcm& pcm, const std::string& scratchPrefix) {

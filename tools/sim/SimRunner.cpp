@@ -6,11 +6,12 @@
 
 #include "engine/assets/FileUtils.h"
 #include "engine/audio/RecordingAudioEngine.h"
+#include "engine/base/Random.h"
 #include "engine/base/Strings.h"
 #include "engine/host/Application.h"
 #include "engine/input/KeyCode.h"
-#include "engine/render/OffscreenTarget.h"
-#include "engine/render/TextRasterizer.h"
+#include "engine/render/internal/OffscreenTarget.h"
+#include "engine/render/internal/TextRasterizer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -69,6 +70,17 @@ bool SimRunner::start(std::string& error) {
         stage::installSystemTextRasterizer();
     }
 
+    // The game draws from one source; a fixed seed makes every run of a script draw the same.
+    stage::Random::getInstance().seed(options_.seed);
+    print(stage::formatString("seed: %u", stage::Random::getInstance().getSeed()));
+    if (options_.progress) {
+        const std::string path = stage::FileUtils::getInstance().getWritablePath() + kSaveDataName;
+        if (!stage::FileUtils::writeDataAtomically(path, options_.progress->data(), options_.progress->size())) {
+            error = "cannot write the savedata " + path;
+            return false;
+        }
+    }
+
     app_ = stage::createApplication();
     if (!app_) {
         error = "the game made no application object";
@@ -117,6 +129,19 @@ void SimRunner::runFrames(int64_t frames) {
 
 void SimRunner::runFor(double seconds) { runFrames(stage::HeadlessHost::framesIn(seconds)); }
 
+void SimRunner::dragAlong(stage::Vec2 from, stage::Vec2 to, double seconds) {
+    // As HeadlessHost::drag: one move per frame along the line, the last one reaching the end.
+    const int64_t moves = std::max<int64_t>(1, stage::HeadlessHost::framesIn(seconds));
+    host_->touchDown(from.x, from.y);
+    for (int64_t k = 1; k <= moves; ++k) {
+        drainLog();
+        runFrames(1);
+        const stage::Vec2 at = k == moves ? to : from.lerp(to, static_cast<float>(k) / static_cast<float>(moves));
+        host_->touchMove(at.x, at.y);
+    }
+    host_->touchUp(to.x, to.y);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Commands
 // ---------------------------------------------------------------------------------------------------
@@ -143,21 +168,9 @@ int SimRunner::run(const Command& command) {
         case CommandKind::Up:
             host_->touchUp(x(n[0]), x(n[1]));
             break;
-        case CommandKind::Drag: {
-            // As HeadlessHost::drag: one move per frame along the line, the last one reaching the end.
-            const stage::Vec2 from{x(n[0]), x(n[1])}, to{x(n[2]), x(n[3])};
-            const int64_t moves = std::max<int64_t>(1, stage::HeadlessHost::framesIn(n[4]));
-            host_->touchDown(from.x, from.y);
-            for (int64_t k = 1; k <= moves; ++k) {
-                drainLog();
-                runFrames(1);
-                const stage::Vec2 at =
-                    k == moves ? to : from.lerp(to, static_cast<float>(k) / static_cast<float>(moves));
-                host_->touchMove(at.x, at.y);
-            }
-            host_->touchUp(to.x, to.y);
+        case CommandKind::Drag:
+            dragAlong({x(n[0]), x(n[1])}, {x(n[2]), x(n[3])}, n[4]);
             break;
-        }
         case CommandKind::KeyBack:
             host_->keyReleased(stage::KeyCode::BACK);
             break;
@@ -179,6 +192,9 @@ int SimRunner::run(const Command& command) {
         case CommandKind::TapNode:
             status = tapNode(command.text);
             break;
+        case CommandKind::DragNode:
+            status = dragNode(command.text, {x(n[0]), x(n[1])}, n[2]);
+            break;
         case CommandKind::Dump:
             printDump();
             break;
@@ -189,10 +205,17 @@ int SimRunner::run(const Command& command) {
             printSounds();
             break;
         case CommandKind::Expect:
-            status = expect(command.text);
+        case CommandKind::ExpectLine:
+            status = expect(command.text, command.kind == CommandKind::ExpectLine);
             break;
         case CommandKind::Shot:
             status = shot(command.text);
+            break;
+        case CommandKind::Progress:
+            // The savedata is written by start(); one after the game has started would be read by
+            // nothing (main.cpp refuses such a script).
+            print("progress failed: the game has already started");
+            status = kExitBadScript;
             break;
     }
     drainLog();
@@ -229,17 +252,30 @@ void SimRunner::printFound(const std::string& name) {
     }
 }
 
-int SimRunner::tapNode(const std::string& name) {
+stage::Node* SimRunner::firstNodeShowing(const std::string& name, const char* command) {
     std::vector<stage::Node*> nodes = stage::findVisibleNodesShowing(stage::sceneRootForTools(), name);
     if (nodes.empty()) {
-        print("tapnode failed: no visible node shows " + name);
-        return kExitFailed;
+        print(std::string(command) + " failed: no visible node shows " + name);
+        return nullptr;
     }
-    const stage::Vec2 centre = stage::worldCentreOf(nodes.front());
+    return nodes.front();
+}
+
+int SimRunner::tapNode(const std::string& name) {
+    stage::Node* node = firstNodeShowing(name, "tapnode");
+    if (!node) return kExitFailed;
+    const stage::Vec2 centre = stage::worldCentreOf(node);
     host_->touchDown(centre.x, centre.y);
     drainLog();
     runFrames(1);
     host_->touchUp(centre.x, centre.y);
+    return kExitOk;
+}
+
+int SimRunner::dragNode(const std::string& name, stage::Vec2 to, double seconds) {
+    stage::Node* node = firstNodeShowing(name, "dragnode");
+    if (!node) return kExitFailed;
+    dragAlong(stage::worldCentreOf(node), to, seconds);
     return kExitOk;
 }
 
@@ -271,31 +307,24 @@ void SimRunner::printSave() {
 }
 
 void SimRunner::printSounds() {
-    const std::vector<stage::AudioCall>& calls = host_->audio()->calls();
-    for (size_t i = soundsFrom_; i < calls.size(); ++i) {
-        const stage::AudioCall& call = calls[i];
-        if (call.kind == stage::AudioCall::Kind::PlayEffect || call.kind == stage::AudioCall::Kind::PlayMusic) {
-            print("sound: " + call.name);
-        }
-    }
-    soundsFrom_ = calls.size();
+    for (const std::string& line : sounds_.take(host_->audio()->calls())) print(line);
 }
 
-int SimRunner::expect(const std::string& text) {
+int SimRunner::expect(const std::string& text, bool wholeLine) {
     for (size_t i = expectFrom_; i < printed_.size(); ++i) {
-        if (printed_[i].find(text) != std::string::npos) {
+        if (wholeLine ? printed_[i] == text : printed_[i].find(text) != std::string::npos) {
             expectFrom_ = i + 1;
             return kExitOk;
         }
     }
-    print("expect failed: " + text);
+    print(std::string(wholeLine ? "expectline" : "expect") + " failed: " + text);
     return kExitFailed;
 }
 
 int SimRunner::shot(const std::string& file) {
     // The frame on screen is the last one drawn; before the first frame, the scene as it stands.
     if (framesDrawn_ == 0) {
-        target_->renderFrame();
+        host_->drawFrame();
         framesDrawn_ = 1;
     }
     if (!target_->writePNG(file)) {

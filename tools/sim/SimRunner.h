@@ -1,8 +1,9 @@
 // SimRunner: the real game on the headless host, driven one command at a time.
 //
 // start() builds the headless engine (virtual 1/60 s clock, recorded audio, captured log), with
-// --render an offscreen GLES2 target that draws every frame and the system text rasteriser, then
-// creates the game's application object and runs its launch callback, exactly as a device would.
+// --render an offscreen GLES2 target that draws every frame and the system text rasteriser, seeds the
+// game's random source (and prints "seed: N"), writes the savedata a script gave, then creates the
+// game's application object and runs its launch callback, exactly as a device would.
 // The background and foreground commands call the application's lifecycle callbacks.
 //
 // Everything the game logs is printed as "log: LINE", in order with the commands' own output; every
@@ -17,14 +18,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/base/Types.h"
 #include "tools/sim/SimScript.h"
+#include "tools/sim/SoundLines.h"
 
 namespace stage {
 class Application;
 class HeadlessHost;
+class Node;
 class OffscreenTarget;
 }  // namespace stage
 
@@ -35,10 +40,15 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;     // an expect or tapnode (or a shot that could not be written) failed
 inline constexpr int kExitBadScript = 2;  // a bad script or bad arguments (or --render without a GL context)
 
+// The seed of the game's random source without --seed: every run draws the same.
+inline constexpr uint32_t kDefaultSeed = 1;
+
 struct SimOptions {
     std::string resourceRoot;  // the generated Resources folder
     std::string writablePath;  // the game's writable directory (must exist)
     bool render = false;       // draw every frame offscreen; needed by shot
+    uint32_t seed = kDefaultSeed;
+    std::optional<std::vector<uint8_t>> progress;  // written as the savedata before the game starts
 };
 
 class SimRunner {
@@ -61,14 +71,19 @@ private:
     void drainLog();
     void runFrames(int64_t frames);
     void runFor(double seconds);
+    // Began at `from`, one move per frame over `seconds` (at least one), ended at `to`.
+    void dragAlong(stage::Vec2 from, stage::Vec2 to, double seconds);
+    // The first visible node showing `name`, as find lists them; null (and a "NAME failed" line).
+    stage::Node* firstNodeShowing(const std::string& name, const char* command);
 
     void printScene();
     void printFound(const std::string& name);
     int tapNode(const std::string& name);
+    int dragNode(const std::string& name, stage::Vec2 to, double seconds);
     void printDump();
     void printSave();
     void printSounds();
-    int expect(const std::string& text);
+    int expect(const std::string& text, bool wholeLine);
     int shot(const std::string& file);
 
     SimOptions options_;
@@ -78,7 +93,7 @@ private:
     stage::Application* app_ = nullptr;
     std::vector<std::string> printed_;
     size_t expectFrom_ = 0;   // expect searches printed_ from here
-    size_t soundsFrom_ = 0;   // recorded audio calls already listed by sounds
+    SoundLines sounds_;       // the recorded audio calls not yet listed by sounds
     int64_t framesDrawn_ = 0;
     bool ended_ = false;
 };

@@ -57,6 +57,29 @@ bool readNumber(std::string_view word, double& value) {
 
 }  // namespace
 
+bool decodeHex(std::string_view hex, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    int high = -1;
+    for (char c : hex) {
+        if (isBlank(c)) continue;
+        const int d = digit(c);
+        if (d < 0) return false;
+        if (high < 0) {
+            high = d;
+        } else {
+            bytes.push_back(static_cast<uint8_t>(high * 16 + d));
+            high = -1;
+        }
+    }
+    return high < 0 && !bytes.empty();
+}
+
 std::optional<Command> parseCommandLine(std::string_view rawLine, int lineNumber, std::string& error) {
     error.clear();
     std::string_view line = stripComment(rawLine);
@@ -81,6 +104,7 @@ std::optional<Command> parseCommandLine(std::string_view rawLine, int lineNumber
         {"find", CommandKind::Find, "NAME"},
         {"tapnode", CommandKind::TapNode, "NAME"},
         {"expect", CommandKind::Expect, "TEXT"},
+        {"expectline", CommandKind::ExpectLine, "TEXT"},
         {"shot", CommandKind::Shot, "FILE"},
     };
     for (const TextCommand& t : kTextCommands) {
@@ -91,8 +115,46 @@ std::optional<Command> parseCommandLine(std::string_view rawLine, int lineNumber
         return command;
     }
 
+    if (name == "progress") {
+        if (rest.empty()) return fail("progress needs the savedata as HEX");
+        if (!decodeHex(rest, command.bytes)) {
+            return fail("progress needs whole bytes of hexadecimal digits (as save prints them)");
+        }
+        command.kind = CommandKind::Progress;
+        return command;
+    }
+
     // Commands of fixed words.
     std::vector<std::string_view> args = words(rest);
+
+    if (name == "dragnode") {
+        // NAME X Y [S]: the numbers are taken from the end, three when the last three are numbers and
+        // a name is left before them, else two.
+        constexpr const char* kUsage = "dragnode NAME X Y [S]";
+        auto allNumbers = [&](size_t from) {
+            double ignored;
+            for (size_t i = from; i < args.size(); ++i) {
+                if (!readNumber(args[i], ignored)) return false;
+            }
+            return true;
+        };
+        size_t numbers = args.size() >= 4 && allNumbers(args.size() - 3) ? 3 : 2;
+        if (args.size() < numbers + 1) return fail(std::string("usage: ") + kUsage);
+        const size_t first = args.size() - numbers;
+        for (size_t i = first; i < args.size(); ++i) {
+            if (!readNumber(args[i], command.numbers[i - first])) {
+                return fail("'" + std::string(args[i]) + "' is not a number (" + kUsage + ")");
+            }
+        }
+        if (numbers == 2) command.numbers[2] = kDefaultDragSeconds;
+        if (command.numbers[2] < 0.0) return fail(std::string("a time cannot be negative (") + kUsage + ")");
+        // The name as written, inner blanks included: from its first word to the end of its last.
+        const std::string_view lastNameWord = args[first - 1];
+        const size_t end = static_cast<size_t>(lastNameWord.data() - rest.data()) + lastNameWord.size();
+        command.kind = CommandKind::DragNode;
+        command.text = std::string(rest.substr(0, end));
+        return command;
+    }
     struct PlainCommand {
         const char* name;
         CommandKind kind;

@@ -1,14 +1,19 @@
 // zigarden-sim: the game without a window, driven by a script, on a virtual clock of 1/60 s frames.
 //
-//   zigarden-sim [--resources DIR] [--writable DIR] [--render] [--script FILE]
+//   zigarden-sim [--resources DIR] [--writable DIR] [--seed N] [--render] [--script FILE]
 //
 // The script comes from FILE, or from the standard input without --script. A script file is read
 // and checked whole before anything runs, so a bad line anywhere stops it before the game starts; a
 // script from the standard input runs line by line as it arrives (another program can drive the
 // game and read the answers, since the output is flushed after every command).
+// The game starts before the first command that is not `progress` (those write the savedata it reads
+// as it starts, so they must come first; one after any other command is a bad script). From the
+// standard input, the game therefore starts when that first command arrives.
 // --resources defaults to the generated Resources folder of the build the executable belongs to
 // (Resources next to it, or one or two folders up); --writable defaults to a fresh temporary
-// directory, removed at the end. The game's log is printed with the prefix "log: ".
+// directory, removed at the end, so without it every run is the game's first run. --seed seeds the
+// game's random source (default 1: without it every run draws the same); the seed is printed first,
+// as "seed: N". The game's log is printed with the prefix "log: ".
 // Exit status: 0 the script ran to its end, 1 an expect or tapnode failed, 2 a bad script or bad
 // arguments. The commands are described in SimScript.h.
 #include <unistd.h>
@@ -19,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -31,22 +37,35 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zigarden-sim [--resources DIR] [--writable DIR] [--render] [--script FILE]\n"
+    "usage: zigarden-sim [--resources DIR] [--writable DIR] [--seed N] [--render] [--script FILE]\n"
     "  --resources DIR  the generated resources (default: the Resources folder of this build)\n"
-    "  --writable DIR   the game's writable directory (default: a fresh temporary directory)\n"
+    "  --writable DIR   the game's writable directory (default: a fresh temporary directory, so\n"
+    "                   every run is a first run)\n"
+    "  --seed N         seeds the game's random draws, 0 to 4294967295 (default: 1)\n"
     "  --render         draw every frame offscreen (needed by shot)\n"
     "  --script FILE    the script (default: the standard input)\n"
-    "commands: wait S | tap X Y | down X Y | move X Y | up X Y | drag X1 Y1 X2 Y2 [S] | key back |\n"
-    "  key menu | background | foreground | scene | find NAME | tapnode NAME | dump | save | sounds |\n"
-    "  expect TEXT | shot FILE      (# starts a comment)\n";
+    "commands: progress HEX (before any other) | wait S | tap X Y | down X Y | move X Y | up X Y |\n"
+    "  drag X1 Y1 X2 Y2 [S] | key back | key menu | background | foreground | scene | find NAME |\n"
+    "  tapnode NAME | dragnode NAME X Y [S] | dump | save | sounds | expect TEXT | expectline TEXT |\n"
+    "  shot FILE      (# starts a comment)\n";
 
 struct Arguments {
     std::string resources;
     std::string writable;
     std::string script;
+    uint32_t seed = sim::kDefaultSeed;
     bool render = false;
     bool help = false;
 };
+
+// A seed: decimal digits only, within 32 bits.
+bool readSeed(const std::string& text, uint32_t& seed) {
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+    if (value > 0xFFFFFFFFull) return false;
+    seed = static_cast<uint32_t>(value);
+    return true;
+}
 
 bool parseArguments(int argc, char** argv, Arguments& args, std::string& error) {
     for (int i = 1; i < argc; ++i) {
@@ -69,6 +88,13 @@ bool parseArguments(int argc, char** argv, Arguments& args, std::string& error) 
             if (!value(args.writable)) return false;
         } else if (arg == "--script") {
             if (!value(args.script)) return false;
+        } else if (arg == "--seed") {
+            std::string text;
+            if (!value(text)) return false;
+            if (!readSeed(text, args.seed)) {
+                error = "--seed needs a whole number from 0 to 4294967295, not '" + text + "'";
+                return false;
+            }
         } else if (arg == "--render") {
             args.render = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -102,12 +128,6 @@ std::string makeTemporaryDirectory() {
     return std::string(buffer.data());
 }
 
-// Checks that can be made before a command runs; "" when it may run.
-std::string checkCommand(const sim::Command& command, const Arguments& args) {
-    if (command.kind == sim::CommandKind::Shot && !args.render) return "shot needs --render";
-    return "";
-}
-
 int badScript(const std::string& where, int line, const std::string& why) {
     std::fprintf(stderr, "zigarden-sim: %s:%d: %s\n", where.c_str(), line, why.c_str());
     return sim::kExitBadScript;
@@ -121,40 +141,101 @@ int runAll(sim::SimRunner& runner, const std::vector<sim::Command>& commands) {
     return sim::kExitOk;
 }
 
-int runScript(const Arguments& args, const sim::SimOptions& options) {
-    std::vector<sim::Command> commands;
-    if (!args.script.empty()) {
-        std::ifstream in(args.script);
-        if (!in) {
-            std::fprintf(stderr, "zigarden-sim: cannot read the script %s\n", args.script.c_str());
-            return sim::kExitBadScript;
+// Reads the script's lines in order and hands each command on; the game starts before the first that
+// is not `progress`. Checks that need the order (a progress too late or twice) are made here.
+class ScriptReader {
+public:
+    ScriptReader(const Arguments& args, sim::SimOptions& options, std::string where)
+        : args_(args), options_(options), where_(std::move(where)) {}
+
+    // A command read from `line`; nullopt for a blank line, for a progress line (its savedata goes into
+    // the options) or, with `status` set, for a bad line.
+    std::optional<sim::Command> read(const std::string& line, int number, int& status) {
+        status = sim::kExitOk;
+        std::string error;
+        std::optional<sim::Command> command = sim::parseCommandLine(line, number, error);
+        if (!error.empty()) {
+            status = badScript(where_, number, error);
+            return std::nullopt;
         }
-        std::string line, error;
-        for (int number = 1; std::getline(in, line); ++number) {
-            std::optional<sim::Command> command = sim::parseCommandLine(line, number, error);
-            if (!error.empty()) return badScript(args.script, number, error);
-            if (!command) continue;
-            if (std::string why = checkCommand(*command, args); !why.empty()) return badScript(args.script, number, why);
-            commands.push_back(std::move(*command));
+        if (!command) return std::nullopt;
+        if (std::string why = check(*command); !why.empty()) {
+            status = badScript(where_, number, why);
+            return std::nullopt;
         }
+        if (command->kind == sim::CommandKind::Progress) {
+            options_.progress = std::move(command->bytes);
+            return std::nullopt;
+        }
+        pastProgress_ = true;
+        return command;
     }
 
-    sim::SimRunner runner(options, stdout);
+private:
+    std::string check(const sim::Command& command) const {
+        if (command.kind == sim::CommandKind::Shot && !args_.render) return "shot needs --render";
+        if (command.kind == sim::CommandKind::Progress) {
+            if (pastProgress_) return "progress must come before every other command: the game reads the savedata as it starts";
+            if (options_.progress) return "one progress per script";
+        }
+        return "";
+    }
+
+    const Arguments& args_;
+    sim::SimOptions& options_;
+    std::string where_;
+    bool pastProgress_ = false;
+};
+
+int startRunner(sim::SimRunner& runner) {
     std::string error;
     if (!runner.start(error)) {
         std::fflush(stdout);
         std::fprintf(stderr, "zigarden-sim: cannot start: %s\n", error.c_str());
         return sim::kExitBadScript;
     }
-    if (!args.script.empty()) return runAll(runner, commands);
+    return sim::kExitOk;
+}
 
-    std::string line, parseError;
+int runScript(const Arguments& args, sim::SimOptions& options) {
+    int status = sim::kExitOk;
+    if (!args.script.empty()) {
+        std::ifstream in(args.script);
+        if (!in) {
+            std::fprintf(stderr, "zigarden-sim: cannot read the script %s\n", args.script.c_str());
+            return sim::kExitBadScript;
+        }
+        ScriptReader reader(args, options, args.script);
+        std::vector<sim::Command> commands;
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            std::optional<sim::Command> command = reader.read(line, number, status);
+            if (status != sim::kExitOk) return status;
+            if (command) commands.push_back(std::move(*command));
+        }
+        sim::SimRunner runner(options, stdout);
+        if (status = startRunner(runner); status != sim::kExitOk) return status;
+        return runAll(runner, commands);
+    }
+
+    // From the standard input: the runner starts when the first command that needs the game arrives
+    // (or at the end of the input).
+    ScriptReader reader(args, options, "stdin");
+    std::optional<sim::SimRunner> runner;
+    std::string line;
     for (int number = 1; std::getline(std::cin, line); ++number) {
-        std::optional<sim::Command> command = sim::parseCommandLine(line, number, parseError);
-        if (!parseError.empty()) return badScript("stdin", number, parseError);
+        std::optional<sim::Command> command = reader.read(line, number, status);
+        if (status != sim::kExitOk) return status;
         if (!command) continue;
-        if (std::string why = checkCommand(*command, args); !why.empty()) return badScript("stdin", number, why);
-        if (int status = runner.run(*command); status != sim::kExitOk) return status;
+        if (!runner) {
+            runner.emplace(options, stdout);
+            if (status = startRunner(*runner); status != sim::kExitOk) return status;
+        }
+        if (status = runner->run(*command); status != sim::kExitOk) return status;
+    }
+    if (!runner) {
+        runner.emplace(options, stdout);
+        return startRunner(*runner);
     }
     return sim::kExitOk;
 }
@@ -175,6 +256,7 @@ int main(int argc, char** argv) {
 
     sim::SimOptions options;
     options.render = args.render;
+    options.seed = args.seed;
     options.resourceRoot = args.resources.empty() ? findBuildResources() : args.resources;
     std::error_code ec;
     if (options.resourceRoot.empty() || !fs::is_directory(options.resourceRoot, ec)) {

@@ -6,6 +6,9 @@
 // is a new buffer in the same format; the caller caches it per pitch.
 // Depends on SDL2's audio stream converter only.
 #pragma once
+#ifdef STAGE_PUBLIC_HEADERS_ONLY
+#error "an engine-internal header (engine/<module>/internal/): the game includes public engine headers only"
+#endif
 
 #include <SDL2/SDL_audio.h>
 

@@ -15,17 +15,21 @@
 //
 // Install once the host is up: installSystemTextRasterizer() (desktop, offscreen rendering). Main
 // thread only (SDL2_ttf is not thread-safe). Fonts stay open until shutdownSystemTextRasterizer().
-// Depends on: SDL2_ttf, fontconfig, Label (for the style and setRasterizer), FileUtils, Texture2D.
+// Internal to the engine and its hosts: the game draws text through labels.
+// Depends on: SDL2_ttf, fontconfig, TextStyle.h (the style and setTextRasterizer), FileUtils, Texture2D.
 #pragma once
+#ifdef STAGE_PUBLIC_HEADERS_ONLY
+#error "an engine-internal header (engine/<module>/internal/): the game includes public engine headers only"
+#endif
 
 #include <string>
 
-#include "engine/scene/Label.h"
+#include "engine/render/TextStyle.h"
 
 namespace stage {
 
-// Initialises SDL2_ttf and installs the rasteriser with Label::setRasterizer(); false (and a log
-// line) when no usable font is found, and labels keep drawing nothing.
+// Initialises SDL2_ttf and installs the rasteriser with setTextRasterizer(); false (and a log line)
+// when no usable font is found, and labels keep drawing nothing.
 bool installSystemTextRasterizer();
 // Removes the rasteriser and closes the fonts.
 void shutdownSystemTextRasterizer();

@@ -1,5 +1,5 @@
 // GLES2Renderer: batching, stencil clipping and texture upload on OpenGL ES 2.0; see the header.
-#include "engine/render/GLES2Renderer.h"
+#include "engine/render/internal/GLES2Renderer.h"
 
 #include <GLES2/gl2.h>
 
@@ -11,7 +11,6 @@
 
 #include "engine/assets/Texture2D.h"
 #include "engine/base/Log.h"
-#include "engine/scene/Director.h"
 
 namespace stage {
 
@@ -252,9 +251,7 @@ GLES2Renderer::~GLES2Renderer() {
 // ---------------------------------------------------------------------------------------------------
 void GLES2Renderer::beginFrame(Size surfacePixels, Size designSize) {
     if (inFrame_) endFrame();
-    implicitFrame_ = false;
-    surface_ = surfacePixels;
-    if (designSize.empty()) designSize = Size{1024.0f, 576.0f};
+    if (designSize.empty()) designSize = kDefaultDesignSize;
     projection_[0] = 2.0f / designSize.width;
     projection_[1] = 2.0f / designSize.height;
     projection_[2] = -1.0f;
@@ -359,18 +356,19 @@ unsigned GLES2Renderer::getTextureName(const Texture2D* texture) {
     return name;
 }
 
-void GLES2Renderer::openImplicitFrameIfNeeded() {
-    unsigned frame = Director::getInstance()->getTotalFrames();
-    if (inFrame_ && !(implicitFrame_ && frame != implicitFrameNumber_)) return;
-    // Assumes the clips of the previous Director frame were closed (visit always closes them).
-    beginFrame(surface_, Director::getInstance()->getWinSize());
-    implicitFrame_ = true;
-    implicitFrameNumber_ = frame;
+bool GLES2Renderer::checkInFrame(const char* call) {
+    assert(inFrame_ && "draw only between beginFrame() and endFrame(): the host frames every frame");
+    if (inFrame_) return true;
+    // Without a frame the GL state this renderer relies on was never set: nothing can be drawn.
+    if (!warnedOutsideFrame_) {
+        log("GLES2Renderer: %s outside beginFrame()/endFrame(): dropped", call);
+        warnedOutsideFrame_ = true;
+    }
+    return false;
 }
 
 void GLES2Renderer::drawQuads(const Texture2D* texture, const Quad* quads, size_t count, BlendFunc blend) {
-    openImplicitFrameIfNeeded();
-    if (count == 0 || droppingDraws()) return;
+    if (!checkInFrame("drawQuads") || count == 0 || droppingDraws()) return;
     unsigned name = getTextureName(texture);
     if (name == 0) return;  // logged by getTextureName
     stats_.quads += static_cast<unsigned>(count);
@@ -436,7 +434,7 @@ bool GLES2Renderer::droppingDraws() const {
 }
 
 void GLES2Renderer::beginClipStencil(float alphaThreshold) {
-    openImplicitFrameIfNeeded();
+    if (!checkInFrame("beginClipStencil")) return;
     flush();
     ++stats_.clips;
     ClipLevel level;

@@ -1,5 +1,5 @@
 // TextRasterizer: font look-up with fontconfig, rendering with SDL2_ttf; see the header.
-#include "engine/render/TextRasterizer.h"
+#include "engine/render/internal/TextRasterizer.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -172,12 +172,12 @@ bool installSystemTextRasterizer() {
         log("TextRasterizer: no Chinese font found (install fonts-noto-cjk); labels will be empty");
         return false;
     }
-    Label::setRasterizer(rasterizeText);
+    setTextRasterizer(rasterizeText);
     return true;
 }
 
 void shutdownSystemTextRasterizer() {
-    Label::setRasterizer(nullptr);
+    setTextRasterizer(nullptr);
     FontState& s = state();
     for (auto& [key, font] : s.open)
         if (font) TTF_CloseFont(font);

@@ -4,7 +4,7 @@
 // that share a texture and blend function go out as one glDrawElements. A batch breaks only on a
 // texture change, a blend change, a clipping call, or when it holds kMaxQuadsPerDrawCall quads. The
 // vertex shader maps the design space onto the whole surface (exact fit), so the same frame fills a
-// 1024 x 576 target and a 1280 x 720 one alike.
+// target of the design size and a larger one alike.
 //
 // Colours are premultiplied end to end: textures hold premultiplied pixels, vertex colours are
 // premultiplied, the fragment is texture * colour, and the default blend is (ONE, ONE_MINUS_SRC_ALPHA).
@@ -22,14 +22,17 @@
 // flush, on the thread that renders. The CPU copy of the pixels is kept, so a texture can be uploaded
 // again into another context (tests and tools make several) and alpha hit tests keep working.
 //
-// Frames: a host frames its drawing with beginFrame()/endFrame(). A host that does not (one that only
-// sets the renderer on the Director and runs mainLoop) still gets whole frames: drawing outside a
-// frame opens one on the surface size given to setSurfaceSize(), with the Director's design size,
-// cleared, and a new Director frame (its frame counter moved) closes it and opens the next.
+// Frames: the host frames every frame with beginFrame()/endFrame() (engine/host/Frame.h does it for
+// a Director frame); the renderer knows nothing of the scene or its frames. Drawing outside a frame
+// is a programmer's mistake: it asserts, and in a release build the draw is dropped with one log line.
 //
 // NOTE: needs a current GLES2 context for its whole life and every call; main thread only.
+// Internal to the engine and its hosts: the game draws through the scene graph.
 // Depends on: Renderer.h, CountingRenderer.h (batch limit), engine/assets Texture2D, GLESv2.
 #pragma once
+#ifdef STAGE_PUBLIC_HEADERS_ONLY
+#error "an engine-internal header (engine/<module>/internal/): the game includes public engine headers only"
+#endif
 
 #include <cstdint>
 #include <memory>
@@ -57,8 +60,6 @@ public:
     void endFrame() override;
     RenderStats getFrameStats() const override { return stats_; }
 
-    // The surface that frames opened by drawing outside beginFrame() use (see Frames above).
-    void setSurfaceSize(Size pixels) { surface_ = pixels; }
     // The colour beginFrame() clears to (opaque black unless set).
     void setClearColor(Color4F color) { clearColor_ = color; }
     // Submits the batch in progress (before reading pixels back).
@@ -84,7 +85,8 @@ private:
     bool initialize();
     void applyClipState();
     bool droppingDraws() const;
-    void openImplicitFrameIfNeeded();
+    // False (asserting first) when called outside beginFrame()/endFrame().
+    bool checkInFrame(const char* call);
     void deleteQueuedTextures();
 
     unsigned programPlain_ = 0;
@@ -104,14 +106,12 @@ private:
     BlendFunc batchBlend_;
     bool batchAllWhite_ = true;  // every vertex colour of the batch is opaque white
 
-    float projection_[4] = {2.0f / 1024.0f, 2.0f / 576.0f, -1.0f, -1.0f};
+    float projection_[4] = {0, 0, -1.0f, -1.0f};   // set by beginFrame()
     float uploadedProjection_[4] = {0, 0, 0, 0};  // what the programs' u_projection holds
-    Size surface_{1024.0f, 576.0f};
     Color4F clearColor_{0.0f, 0.0f, 0.0f, 1.0f};
     bool inFrame_ = false;
-    bool implicitFrame_ = false;      // opened by drawing, not by beginFrame()
-    unsigned implicitFrameNumber_ = 0;  // the Director's frame count when it was opened
     bool warnedAboutClipDepth_ = false;
+    bool warnedOutsideFrame_ = false;
     std::vector<ClipLevel> clips_;
     RenderStats stats_;
     uint64_t id_ = 0;  // tells this renderer's texture states from another's

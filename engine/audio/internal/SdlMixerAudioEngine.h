@@ -15,7 +15,11 @@
 // Names resolve through FileUtils; a missing file or a file that does not decode logs one line and
 // plays nothing (playEffect returns NO_EFFECT). Only one instance may exist at a time (the mixer is
 // process-wide state); destroy it before SDL_Quit. Every call from the main thread.
+// Internal to the engine and its hosts: the game plays sounds through AudioEngine.
 #pragma once
+#ifdef STAGE_PUBLIC_HEADERS_ONLY
+#error "an engine-internal header (engine/<module>/internal/): the game includes public engine headers only"
+#endif
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/NullAudioEngine.h"

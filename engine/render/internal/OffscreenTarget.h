@@ -6,21 +6,26 @@
 // Each target owns its own EGL context and makes it current in every call that touches GL, so
 // several targets may live side by side (one thread).
 //
-// How a host uses it (the scripted driver with --render, the render tests):
+// How a host uses it (the scripted driver with --render, the render tests, the benchmarks):
 //
 //     auto target = OffscreenTarget::create(Size{1024, 576});   // null + log line when EGL fails
-//     // every frame, time and drawing together:
-//     target->runFrame(1.0f / 60.0f);          // Director::mainLoop(dt) drawing into the target
-//     // or, with time driven elsewhere (mainLoop without a renderer), draw the current state:
-//     target->renderFrame();                   // Director::drawScene() framed by begin/endFrame
+//     // every frame: the host frames the Director's frame on the target (engine/host/Frame.h),
+//     target->makeCurrent();
+//     runFrame(target->getRenderer(), target->getPixelSize(), 1.0f / 60.0f);
+//     // or frames drawing of its own in the design space it chooses:
+//     target->beginFrame(Size{1024, 576});  ...draw through target->getRenderer()...  target->endFrame();
 //     target->writePNG("shot.png");            // the last frame drawn; false + log line on failure
 //     Color4B c = target->readPixel(512, 288); // origin bottom-left, like the design space
 //     target->getRenderer().getFrameStats().drawCalls;
 //
-// The design space is the Director's (getWinSize()), stretched over the whole target (exact fit).
-// For draw-call counts without any GPU, use CountingRenderer instead (Director::setRenderer).
-// Depends on: GLES2Renderer, the Director (scene module), EGL, libpng.
+// The target knows nothing of the scene: whoever draws with its renderer (a Director, a host) lets go
+// of it before the target is destroyed. For draw-call counts without any GPU, use CountingRenderer.
+// Internal to the engine and its hosts.
+// Depends on: GLES2Renderer, EGL, libpng.
 #pragma once
+#ifdef STAGE_PUBLIC_HEADERS_ONLY
+#error "an engine-internal header (engine/<module>/internal/): the game includes public engine headers only"
+#endif
 
 #include <cstdint>
 #include <memory>
@@ -28,7 +33,7 @@
 #include <vector>
 
 #include "engine/base/Types.h"
-#include "engine/render/GLES2Renderer.h"
+#include "engine/render/internal/GLES2Renderer.h"
 
 namespace stage {
 
@@ -56,12 +61,9 @@ public:
     // Makes this target's context current (the other calls do it themselves).
     void makeCurrent() const;
 
-    // Draws the Director's running scene once.
-    void renderFrame();
-    // Runs one Director frame with dt seconds, drawing it into this target.
-    void runFrame(float dt);
-    // Frames drawing of your own: beginFrame on this surface with the Director's design size.
-    void beginFrame();
+    // Frames drawing into this target: makes its context current, then the renderer's beginFrame on
+    // the whole surface with `designSize` stretched over it; endFrame submits the frame.
+    void beginFrame(Size designSize);
     void endFrame();
 
     // The whole surface, RGBA8, row 0 at the top (as a picture file stores it).

@@ -1,5 +1,5 @@
-// OffscreenTarget: EGL pbuffer set-up, frames through the Director, pixel read-back and PNG files.
-#include "engine/render/OffscreenTarget.h"
+// OffscreenTarget: EGL pbuffer set-up, frames, pixel read-back and PNG files.
+#include "engine/render/internal/OffscreenTarget.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
-#include "engine/scene/Director.h"
 
 namespace stage {
 
@@ -91,17 +90,13 @@ bool OffscreenTarget::initialize(Size pixels) {
         return false;
     }
     renderer_ = GLES2Renderer::create();
-    if (!renderer_) return false;
-    renderer_->setSurfaceSize(size_);
-    return true;
+    return renderer_ != nullptr;
 }
 
 OffscreenTarget::~OffscreenTarget() {
     if (!display_) return;
     if (context_) {
         makeCurrent();
-        if (Director::hasInstance() && Director::getInstance()->getRenderer() == renderer_.get())
-            Director::getInstance()->setRenderer(nullptr);
         renderer_.reset();
     }
     // The display stays initialised: other targets (and SDL) may share it within the process.
@@ -139,34 +134,14 @@ OffscreenTarget::ContextInfo OffscreenTarget::getContextInfo() const {
 // ---------------------------------------------------------------------------------------------------
 // Frames
 // ---------------------------------------------------------------------------------------------------
-void OffscreenTarget::beginFrame() {
+void OffscreenTarget::beginFrame(Size designSize) {
     makeCurrent();
-    renderer_->beginFrame(size_, Director::getInstance()->getWinSize());
+    renderer_->beginFrame(size_, designSize);
 }
 
 void OffscreenTarget::endFrame() {
     makeCurrent();
     renderer_->endFrame();
-}
-
-void OffscreenTarget::renderFrame() {
-    Director* director = Director::getInstance();
-    Renderer* previous = director->getRenderer();
-    director->setRenderer(renderer_.get());
-    beginFrame();
-    director->drawScene();
-    endFrame();
-    director->setRenderer(previous);
-}
-
-void OffscreenTarget::runFrame(float dt) {
-    Director* director = Director::getInstance();
-    Renderer* previous = director->getRenderer();
-    director->setRenderer(renderer_.get());
-    beginFrame();
-    director->mainLoop(dt);
-    endFrame();
-    director->setRenderer(previous);
 }
 
 // ---------------------------------------------------------------------------------------------------
