@@ -107,6 +107,35 @@ TEST_F(PhysicsTest, ABoxRestingOnTheScreenEdgesStaysPut) {
     }
 }
 
+TEST_F(PhysicsTest, ApplesStackedOnAShelfSettleAndStayStacked) {
+    // The hopper episode's pyramid: ten apples without rotation, bounce or slip, on a shelf.
+    world->setGravity({0, -100});
+    putScreenEdges();
+    put(PhysicsBody::createEdgeSegment({54.6f, 167.2f}, {360.6f, 167.2f}, PHYSICSBODY_MATERIAL_DEFAULT, 1), {0, 0});
+    const std::vector<Vec2> start{{94, 208},     {161.4f, 208}, {228.5f, 208}, {295.3f, 208}, {125.1f, 260},
+                                  {193.7f, 260}, {259.7f, 260}, {157.1f, 310}, {225.1f, 310}, {188.1f, 361.8f}};
+    std::vector<Node*> apples;
+    for (Vec2 at : start) {
+        RefPtr<PhysicsBody> body = PhysicsBody::createPolygon({{-28.5f, -48.75f}, {-33, 17.25f}, {33.75f, 21.75f}, {27.75f, -48}});
+        body->setMass(100);
+        body->setRestitution(0);
+        body->setFriction(1);
+        body->setRotationEnable(false);
+        apples.push_back(put(body, at));
+    }
+    frames(150);
+    std::vector<Vec2> settled;
+    for (Node* apple : apples) settled.push_back(apple->getPosition());
+    frames(450);
+    for (size_t i = 0; i < apples.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(apples[i]->getPositionX(), settled[i].x, 0.05f);
+        EXPECT_NEAR(apples[i]->getPositionY(), settled[i].y, 0.05f);
+        EXPECT_NEAR(apples[i]->getPositionX(), start[i].x, 3.0f) << "still on its place in the pyramid";
+        EXPECT_EQ(apples[i]->getRotation(), 0.0f);
+    }
+}
+
 TEST_F(PhysicsTest, RestitutionZeroLandsDeadWhileHalfBouncesBack) {
     world->setGravity({0, -300});
     putScreenEdges();  // restitution 0.5: the bounce is the product of both bodies'
