@@ -4,6 +4,7 @@
 // scene under another and the scheduler's time scale are honoured.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -158,4 +159,17 @@ TEST(PhysicsScene, APlainSceneHasNoWorldAndAPhysicsSceneOwnsOne) {
     EXPECT_EQ(physics->getPhysicsWorld()->getScene(), physics.get());
     EXPECT_EQ(physics->getDescription(), "Scene");
     EXPECT_EQ(physics->getContentSize(), plain->getContentSize());
+}
+
+TEST(PhysicsScene, MakingAWorldPrintsNothingOnStandardOutput) {
+    // zigarden-sim's standard output is read by scripts; the simulation library's debug banner must
+    // not show up in it. (Under ctest every test runs in a process of its own, so this one makes the
+    // process's first world.)
+    HeadlessHost host;
+    testing::internal::CaptureStdout();
+    RefPtr<Scene> scene = Scene::createWithPhysics();
+    std::printf("after\n");
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "after\n") << "what a world printed, and that stdout works again afterwards";
+    ASSERT_NE(scene->getPhysicsWorld(), nullptr);
 }
