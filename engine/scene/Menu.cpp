@@ -58,31 +58,11 @@ void Menu::cleanup() {
 // ---------------------------------------------------------------------------------------------------
 // Children
 // ---------------------------------------------------------------------------------------------------
-bool Menu::accepts(const Node* child) const {
-    bool isItem = dynamic_cast<const MenuItem*>(child) != nullptr;
+bool Menu::acceptsChild(const Node& child) const {
+    bool isItem = dynamic_cast<const MenuItem*>(&child) != nullptr;
     assert(isItem && "a menu holds only menu items");
-    if (!isItem) log("Menu: refused a child that is not a menu item (%s)", child->getDescription().c_str());
+    if (!isItem) log("Menu: refused a child that is not a menu item (%s)", child.getDescription().c_str());
     return isItem;
-}
-
-void Menu::addChild(RefPtr<Node> child) {
-    int z = child ? child->getLocalZOrder() : 0;
-    addChild(std::move(child), z);
-}
-
-void Menu::addChild(RefPtr<Node> child, int localZOrder) {
-    if (child && !accepts(child.get())) return;
-    Layer::addChild(std::move(child), localZOrder);
-}
-
-void Menu::addChild(RefPtr<Node> child, int localZOrder, int tag) {
-    if (child && !accepts(child.get())) return;
-    Layer::addChild(std::move(child), localZOrder, tag);
-}
-
-void Menu::addChild(RefPtr<Node> child, int localZOrder, const std::string& name) {
-    if (child && !accepts(child.get())) return;
-    Layer::addChild(std::move(child), localZOrder, name);
 }
 
 // ---------------------------------------------------------------------------------------------------

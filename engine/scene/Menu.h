@@ -21,8 +21,8 @@
 // removed with cleanup (which drops its listener) listens again when it enters a scene again.
 //
 // Children must be menu items (a programmer's mistake otherwise: it asserts, and in a build without
-// assertions the child is refused). The check lives in this class's overrides of Node's virtual
-// addChild overloads, so it holds also for a child added through a plain Node pointer to the menu.
+// assertions the child is refused). The check is the menu's acceptsChild(), which Node asks on every
+// addChild, so it holds also for a child added through a plain Node pointer to the menu.
 // Depends on: Layer, MenuItem, EventDispatcher.
 #pragma once
 
@@ -53,11 +53,6 @@ public:
     bool init() override;
     bool initWithArray(std::vector<RefPtr<MenuItem>> items);
 
-    void addChild(RefPtr<Node> child) override;
-    void addChild(RefPtr<Node> child, int localZOrder) override;
-    void addChild(RefPtr<Node> child, int localZOrder, int tag) override;
-    void addChild(RefPtr<Node> child, int localZOrder, const std::string& name) override;
-
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isEnabled() const { return enabled_; }
 
@@ -78,6 +73,10 @@ public:
 
     static constexpr float kDefaultPadding = 5.0f;
 
+protected:
+    // Menu items only; anything else asserts (and is logged and refused without assertions).
+    bool acceptsChild(const Node& child) const override;
+
 private:
     bool onTouchBegan(Touch* touch);
     void onTouchMoved(Touch* touch);
@@ -87,7 +86,6 @@ private:
     MenuItem* itemAt(Vec2 worldLocation) const;
     // True when `item` is an enabled, visible item of this menu and the location lies inside it.
     bool isInside(const MenuItem* item, Vec2 worldLocation) const;
-    bool accepts(const Node* child) const;
     // Unselects the pressed item (if any) and forgets it.
     void dropPress();
 

@@ -193,6 +193,48 @@ TEST_F(SceneFixture, ChildrenSortByZOrderAndKeepArrivalOrderAmongEquals) {
     EXPECT_EQ(order(), "afbed");
 }
 
+// A parent that takes only children named "ok".
+class PickyNode : public Node {
+protected:
+    bool acceptsChild(const Node& child) const override { return child.getName() == "ok"; }
+};
+
+TEST_F(SceneFixture, ARefusedChildIsLeftAsItWasWhicheverAddChildIsUsed) {
+    struct Case {
+        const char* overload;
+        void (*add)(Node& parent, RefPtr<Node> child);
+    };
+    const Case cases[] = {
+        {"addChild(child)", [](Node& p, RefPtr<Node> c) { p.addChild(std::move(c)); }},
+        {"addChild(child, z)", [](Node& p, RefPtr<Node> c) { p.addChild(std::move(c), 4); }},
+        {"addChild(child, z, tag)", [](Node& p, RefPtr<Node> c) { p.addChild(std::move(c), 4, 99); }},
+        {"addChild(child, z, name)", [](Node& p, RefPtr<Node> c) { p.addChild(std::move(c), 4, "renamed"); }},
+    };
+    RefPtr<PickyNode> parent = makeRef<PickyNode>();
+    scene_->addChild(parent);
+    for (const Case& c : cases) {
+        RefPtr<Node> stranger = Node::create();
+        stranger->setName("stranger");
+        stranger->setTag(7);
+        stranger->setLocalZOrder(1);
+        const uint64_t version = Node::getSceneGraphVersion();
+        c.add(*parent, stranger);
+        EXPECT_EQ(parent->getChildrenCount(), 0u) << c.overload;
+        EXPECT_EQ(stranger->getParent(), nullptr) << c.overload;
+        EXPECT_FALSE(stranger->isRunning()) << c.overload;
+        EXPECT_EQ(stranger->getName(), "stranger") << c.overload;
+        EXPECT_EQ(stranger->getTag(), 7) << c.overload;
+        EXPECT_EQ(stranger->getLocalZOrder(), 1) << c.overload;
+        EXPECT_EQ(Node::getSceneGraphVersion(), version) << c.overload << ": nothing changed";
+    }
+    RefPtr<Node> welcome = Node::create();
+    welcome->setName("ok");
+    parent->addChild(welcome, 2, 5);
+    EXPECT_EQ(welcome->getParent(), parent.get());
+    EXPECT_EQ(welcome->getTag(), 5);
+    EXPECT_TRUE(welcome->isRunning());
+}
+
 TEST_F(SceneFixture, LifecycleCallsComeInOrderParentFirstOnEnterAndOnRemoval) {
     std::vector<std::string> log;
     RefPtr<RecordingNode> parent = RecordingNode::make("P", &log);
