@@ -326,6 +326,32 @@ TEST_F(MenuTest, MenuRemovedWithCleanupListensAgainWhenAddedBack) {
     EXPECT_EQ(fired, 1);
 }
 
+// One finger at a time, and only the finger that pressed: a finger whose press was dropped (the menu
+// left the scene) cannot end the press of the next one.
+TEST_F(MenuTest, OnlyTheFingerThatPressedEndsThePress) {
+    Menu* menu = nullptr;
+    MenuItemSprite* item = addButton(&menu);
+    touches().dispatchTouchBegan(1, kInside);
+    touches().dispatchTouchBegan(2, kInside);
+    touches().dispatchTouchEnded(2, kInside);
+    EXPECT_EQ(fired, 0) << "the second finger is not the menu's";
+    EXPECT_TRUE(item->isSelected());
+    touches().dispatchTouchEnded(1, kInside);
+    EXPECT_EQ(fired, 1);
+
+    touches().dispatchTouchBegan(1, kInside);
+    RefPtr<Menu> keep(menu);
+    scene->removeChild(menu, false);
+    scene->addChild(keep, 10);
+    EXPECT_FALSE(item->isSelected()) << "leaving the scene dropped the press";
+    touches().dispatchTouchBegan(2, kInside);
+    EXPECT_EQ(menu->getPressedItem(), item);
+    touches().dispatchTouchEnded(1, kOutside);
+    EXPECT_TRUE(item->isSelected()) << "the dropped finger's release is not the new press's";
+    touches().dispatchTouchEnded(2, kInside);
+    EXPECT_EQ(fired, 2);
+}
+
 TEST_F(MenuTest, PlacementAndAlignment) {
     RefPtr<Menu> menu = Menu::create();
     EXPECT_EQ(menu->getPosition(), Vec2(512, 288)) << "a new menu stands at the centre of the design space";
