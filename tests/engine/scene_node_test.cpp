@@ -304,6 +304,36 @@ TEST_F(SceneFixture, TimersFireTheirRepeatCountOnTheRightFrames) {
     }
 }
 
+// A deadline within kTimeEpsilon counts as reached. Frames of 1/60 s as a clock in whole
+// microseconds measures them (16667, 16667, 16666 us: exactly 0.5 s every 30 frames) add up, in
+// float steps, to a hair under 0.5 s; the 0.5 s timer still fires on frame 30, not 31.
+TEST_F(SceneFixture, AHalfSecondTimerFiresOnFrameThirtyOfSixtyHertzFrames) {
+    struct Case {
+        const char* clock;
+        std::vector<float> frameSeconds;  // repeated
+    };
+    const Case cases[] = {
+        {"exact 1/60 s frames", {kFrame}},
+        {"a microsecond clock at 60 Hz", {16667e-6f, 16667e-6f, 16666e-6f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clock);
+        RefPtr<Node> node = Node::create();
+        scene_->addChild(node);
+        int frame = 0;
+        std::vector<int> once, every;
+        node->scheduleOnce([&](float) { once.push_back(frame); }, 0.5f, "once");
+        node->schedule([&](float) { every.push_back(frame); }, "every", 0.5f);
+        while (frame < 90) {
+            ++frame;
+            Director::getInstance()->mainLoop(c.frameSeconds[size_t(frame - 1) % c.frameSeconds.size()]);
+        }
+        EXPECT_EQ(once, (std::vector<int>{30}));
+        EXPECT_EQ(every, (std::vector<int>{30, 60, 90}));
+        scene_->removeChild(node);
+    }
+}
+
 TEST_F(SceneFixture, AnEveryFrameTimerAfterADelayFiresOncePerFrame) {
     RefPtr<Node> node = Node::create();
     scene_->addChild(node);
