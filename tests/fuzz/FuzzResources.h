@@ -5,15 +5,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
 
-#include <unistd.h>
-
 #include "engine/assets/FileUtils.h"
 #include "engine/base/Log.h"
+#include "tests/support/TempDir.h"
 
 namespace fuzzing {
 
@@ -26,10 +24,8 @@ inline std::string& resourceDir() {
 // in /tmp during a run.
 inline void useFreshResourceRoot(const std::string& tag) {
     stage::setLogSink([](std::string_view) {});
-    std::string pattern = "/tmp/" + tag + ".XXXXXX";
-    if (!mkdtemp(pattern.data())) std::abort();
-    resourceDir() = pattern;
-    std::atexit([] { std::filesystem::remove_all(resourceDir()); });
+    static stage::test::TempDir dir(tag);  // removed at exit
+    resourceDir() = dir.path();
     stage::FileUtils::getInstance().setResourceRoot(resourceDir());
 }
 

@@ -10,11 +10,9 @@
 #include "tests/fuzz/FuzzResources.h"
 #include "tests/support/TestPictures.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -49,12 +47,6 @@ public:
     void endClip() override {}
 };
 
-void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!file) std::abort();
-}
-
 void checkConfig(const ParticleSystem::Config& c) {
     if (c.maxParticles < 0 || c.maxParticles > ParticleSystem::kMaxParticles) std::abort();
     if (!(c.emissionRate >= 0.0f) || !(c.life >= 0.0f)) std::abort();
@@ -67,8 +59,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // A picture beside the particle file and one at the root, for the two ways a file finds its
     // texture; the seeds and the dictionary name "dot.png" and "root.png".
     std::filesystem::create_directories(fuzzing::resourceDir() + "/fx");
-    writeFile(fuzzing::resourceDir() + "/fx/dot.png", stage::test::greyPng(4, 4));
-    writeFile(fuzzing::resourceDir() + "/root.png", stage::test::greyPng(2, 2));
+    const std::vector<uint8_t> dot = stage::test::greyPng(4, 4), root = stage::test::greyPng(2, 2);
+    fuzzing::writeInputAs("fx/dot.png", dot.data(), dot.size());
+    fuzzing::writeInputAs("root.png", root.data(), root.size());
     Director::getInstance()->runWithScene(Scene::create());
     return 0;
 }
