@@ -10,9 +10,9 @@
 // The anchor is the centre, so the position is the button's centre.
 //
 // Touch. The button's TouchPress gives it one one-by-one listener with the button's scene-graph
-// priority, swallowing what it claims. A touch is claimed when it begins inside the button (tested in the button's own space, so scale and
-// rotation count) while the button is enabled and it and all its ancestors are visible; one touch at a
-// time. Events, in order:
+// priority, swallowing what it claims. A touch is claimed when it begins inside the button (tested in
+// the button's own space, so scale and rotation count) while the button is enabled and it and all its
+// ancestors are visible; one touch at a time. Events, in order:
 //   began                 TOUCH_DOWN (highlighted)
 //   moved, still inside   DRAG_INSIDE          moved, coming back in   DRAG_ENTER (highlighted again)
 //   moved, still outside  DRAG_OUTSIDE         moved, going out        DRAG_EXIT (unhighlighted)
