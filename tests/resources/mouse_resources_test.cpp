@@ -24,20 +24,7 @@ namespace {
 
 const char* const kSceneXml = "mouse/mouse_scene.xml";
 
-struct Doc {
-    TiXmlDocument doc;
-    const TiXmlElement* root = nullptr;
-    explicit Doc(const std::string& name) {
-        auto path = resolve(name);
-        EXPECT_TRUE(path) << name << " is not in " << resourcesRoot();
-        if (!path) return;
-        std::string text = readFile(*path);
-        doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-        EXPECT_FALSE(doc.Error()) << name << ": " << doc.ErrorDesc();
-        root = doc.RootElement();
-        EXPECT_TRUE(root) << name << " has no root element";
-    }
-};
+using Doc = DataFile;
 
 std::map<std::string, FrameEntry> sceneFrames(const std::string& sceneXml) {
     std::map<std::string, FrameEntry> all;
