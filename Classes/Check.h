@@ -3,7 +3,9 @@
 // A failed check writes exactly two lines through the engine's log, "FUNCTION:<name> LINE:<n>" and
 // then "ERROR <condition>", and the game goes on with a safe empty value. The function name and the
 // line number are fixed labels that identify the check in the log (testers and the scripted
-// playthroughs look for them), so they are given by the caller, not taken from the compiler.
+// playthroughs look for them), so they are given by the caller, not taken from the compiler. Each
+// class names its line labels as constants beside its other settings (kGetSpriteLine = 122), so a
+// label reads as what it is and is written once.
 // Not here: assertions for programmer mistakes (those use assert with a sentence).
 // Depends on: engine/base/Log.h.
 #pragma once
@@ -18,6 +20,6 @@ inline void reportFailedCheck(const char* function, int line, const char* condit
 
 // Evaluates `condition`; when it holds, reports it under its own source text and yields true, so the
 // log always names exactly the condition the code tests:
-//     if (KD_ERROR_IF(!frame, "getAnimation", 69)) continue;
+//     if (KD_ERROR_IF(!frame, "getAnimation", kMissingFrameLine)) continue;
 #define KD_ERROR_IF(condition, function, line) \
     ((condition) ? (reportFailedCheck((function), (line), #condition), true) : false)

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/assets/FileUtils.h"
+#include "engine/base/Log.h"
 #include "engine/base/Strings.h"
 
 namespace {
@@ -48,5 +50,21 @@ bool xmlFloatAttribute(const TiXmlElement* element, const char* name, float& val
     // A finite double beyond the float range has no float value (converting it is undefined).
     if (std::isfinite(number) && std::fabs(number) > FLT_MAX) number = number > 0 ? FLT_MAX : -FLT_MAX;
     value = static_cast<float>(number);
+    return true;
+}
+
+bool readRegistryFile(const RegistryFile& registry, const std::function<bool(const TiXmlElement& entry)>& readEntry) {
+    TiXmlDocument document;
+    const TiXmlElement* root = parseGameXml(stage::FileUtils::getInstance().getStringFromFile(registry.file), document);
+    if (!root) {
+        stage::log("%s: %s has no root element; %s", registry.reader, registry.file, registry.withoutRoot.c_str());
+        return false;
+    }
+    for (const TiXmlElement* entry = root->FirstChildElement(); entry; entry = entry->NextSiblingElement()) {
+        if (!readEntry(*entry)) {
+            stage::log("%s: %s entry at row %d lacks %s; skipped", registry.reader, registry.file, entry->Row(),
+                       registry.needs);
+        }
+    }
     return true;
 }

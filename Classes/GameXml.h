@@ -4,10 +4,13 @@
 // from their whole text as UTF-8; structure is taken by position (root, first child, next sibling)
 // and element names are never examined. Attributes are read by name: integers by their leading
 // decimal digits ("12px" is 12, "x" is 0), decimals as a double stored as a float.
-// Not here: reading files (FileUtils does), or what a missing attribute means (each reader decides).
-// Depends on: TinyXML, engine/base/Strings.h.
+// The registries (sound, text and animation files) share one reader: every child of the root is an
+// entry, and an entry without what it needs is logged and passed over.
+// Not here: what a missing attribute means (each reader decides).
+// Depends on: TinyXML, engine/assets (FileUtils), engine/base (Log, Strings).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <tinyxml.h>
@@ -23,3 +26,17 @@ const char* xmlAttribute(const TiXmlElement* element, const char* name);
 bool xmlIntAttribute(const TiXmlElement* element, const char* name, int& value);
 // The attribute as a double, stored as a float (saturated to the float range); false when absent.
 bool xmlFloatAttribute(const TiXmlElement* element, const char* name, float& value);
+
+// How a registry reader speaks of a file or an entry it cannot use, in its log lines:
+//     "<reader>: <file> has no root element; <withoutRoot>"
+//     "<reader>: <file> entry at row <n> lacks <needs>; skipped"
+struct RegistryFile {
+    const char* reader;       // "KdSound"
+    const char* file;         // "sound.xml", resolved through the search paths
+    const char* needs;        // what each entry must carry: "name, path or delay"
+    std::string withoutRoot;  // what a file with no root element means: "nothing registered"
+};
+// Reads `registry.file` and offers each child of its root, in order, to `readEntry`, which returns
+// false when the entry lacks what it needs (that entry is logged and skipped). A file that is
+// missing, empty or not XML is logged once and reads as no entries; returns false then.
+bool readRegistryFile(const RegistryFile& registry, const std::function<bool(const TiXmlElement& entry)>& readEntry);

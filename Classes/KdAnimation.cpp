@@ -3,7 +3,6 @@
 
 #include "Classes/Check.h"
 #include "Classes/GameXml.h"
-#include "engine/assets/FileUtils.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/base/Log.h"
 #include "engine/base/Strings.h"
@@ -18,29 +17,23 @@ KdAnimation* KdAnimation::getInstance() {
 void KdAnimation::destroyInstance() { instance_.reset(); }
 
 void KdAnimation::addAnimationData(const char* file) {
-    if (!file) file = "";
-    TiXmlDocument document;
-    const TiXmlElement* root = parseGameXml(stage::FileUtils::getInstance().getStringFromFile(file), document);
-    if (!root) {
-        stage::log("KdAnimation: %s has no root element; nothing registered", file);
-        return;
-    }
-    for (const TiXmlElement* entry = root->FirstChildElement(); entry; entry = entry->NextSiblingElement()) {
-        const char* name = xmlAttribute(entry, "name");
-        const char* path = xmlAttribute(entry, "path");
-        const char* path2 = xmlAttribute(entry, "path2");
+    const RegistryFile registry{"KdAnimation", file ? file : "", "one of name, path, path2, delay, count, restore",
+                                "nothing registered"};
+    readRegistryFile(registry, [this](const TiXmlElement& entry) {
+        const char* name = xmlAttribute(&entry, "name");
+        const char* path = xmlAttribute(&entry, "path");
+        const char* path2 = xmlAttribute(&entry, "path2");
         KdAnimationData data;
-        if (!name || !path || !path2 || !xmlFloatAttribute(entry, "delay", data.delay) ||
-            !xmlIntAttribute(entry, "count", data.count) || !xmlIntAttribute(entry, "restore", data.restore)) {
-            stage::log("KdAnimation: %s entry at row %d lacks one of name, path, path2, delay, count, restore; skipped",
-                       file, entry->Row());
-            continue;
+        if (!name || !path || !path2 || !xmlFloatAttribute(&entry, "delay", data.delay) ||
+            !xmlIntAttribute(&entry, "count", data.count) || !xmlIntAttribute(&entry, "restore", data.restore)) {
+            return false;
         }
         data.name = name;
         data.path = path;
         data.path2 = path2;
         animations_.emplace(data.name, data);  // keeps the first entry of a name
-    }
+        return true;
+    });
 }
 
 const char* KdAnimation::getAnimationName(KdAnimationType value) {
@@ -77,7 +70,7 @@ stage::RefPtr<stage::Animation> KdAnimation::getAnimation(KdAnimationType value)
 stage::RefPtr<stage::Animation> KdAnimation::getAnimation(const char* name) {
     auto found = animations_.find(std::string_view(name ? name : ""));
     if (found == animations_.end()) {
-        reportFailedCheck("getAnimation", 51, "1");
+        reportFailedCheck("getAnimation", kUnknownNameLine, "1");
         return nullptr;
     }
     const KdAnimationData& data = found->second;
@@ -91,7 +84,7 @@ stage::RefPtr<stage::Animation> KdAnimation::getAnimation(const char* name) {
         stage::RefPtr<stage::SpriteFrame> frame =
             frames.getSpriteFrameByName(stage::formatString("%s%d.png", data.path.c_str(), i));
         // A missing frame is left out: the animation stays shorter but never shows a hole.
-        if (KD_ERROR_IF(!frame, "getAnimation", 69)) continue;
+        if (KD_ERROR_IF(!frame, "getAnimation", kMissingFrameLine)) continue;
         animation->addSpriteFrame(frame);
     }
     animation->setDelayPerUnit(data.delay);

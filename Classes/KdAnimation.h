@@ -9,7 +9,8 @@
 // scene at every scene change, removes the registry's animations from the cache and forgets every
 // entry.
 // Not here: playing the animation (callers wrap it in an Animate action), loading the sprite sheets.
-// Depends on: engine/assets (Animation, AnimationCache, SpriteFrameCache, FileUtils), TinyXML.
+// Depends on: engine/assets (Animation, AnimationCache, SpriteFrameCache), GameXml (the registry file
+// reader).
 #pragma once
 
 #include <map>
@@ -83,6 +84,11 @@ public:
 
 private:
     KdAnimation() = default;
+
+    // Line labels of the failed checks ("FUNCTION:getAnimation LINE:<n>"): a name not registered, and
+    // a frame missing from the sprite-frame cache.
+    static constexpr int kUnknownNameLine = 51;
+    static constexpr int kMissingFrameLine = 69;
 
     std::map<std::string, KdAnimationData, std::less<>> animations_;
     static std::unique_ptr<KdAnimation> instance_;

@@ -2,9 +2,9 @@
 #include "Classes/KdSound.h"
 
 #include "Classes/GameXml.h"
-#include "engine/assets/FileUtils.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
+#include "engine/base/Strings.h"
 
 namespace {
 constexpr const char* kSoundFile = "sound.xml";
@@ -24,24 +24,18 @@ KdSound* KdSound::getInstance() {
 void KdSound::destroyInstance() { instance_.reset(); }
 
 void KdSound::loadSoundData() {
-    TiXmlDocument document;
-    const TiXmlElement* root = parseGameXml(stage::FileUtils::getInstance().getStringFromFile(kSoundFile), document);
-    if (!root) {
-        stage::log("KdSound: %s has no root element; every sound falls back to %s", kSoundFile, kErrorSoundName);
-        return;
-    }
-    for (const TiXmlElement* entry = root->FirstChildElement(); entry; entry = entry->NextSiblingElement()) {
-        const char* name = xmlAttribute(entry, "name");
-        const char* path = xmlAttribute(entry, "path");
+    const RegistryFile registry{"KdSound", kSoundFile, "name, path or delay",
+                                stage::formatString("every sound falls back to %s", kErrorSoundName)};
+    readRegistryFile(registry, [this](const TiXmlElement& entry) {
+        const char* name = xmlAttribute(&entry, "name");
+        const char* path = xmlAttribute(&entry, "path");
         KdSoundData data;
-        if (!name || !path || !xmlFloatAttribute(entry, "delay", data.delay)) {
-            stage::log("KdSound: %s entry at row %d lacks name, path or delay; skipped", kSoundFile, entry->Row());
-            continue;
-        }
+        if (!name || !path || !xmlFloatAttribute(&entry, "delay", data.delay)) return false;
         data.name = name;
         data.path = path;
         sounds_.emplace(data.name, data);  // keeps the first entry of a name
-    }
+        return true;
+    });
 }
 
 const char* KdSound::getSoundName(KdSoundName value) {

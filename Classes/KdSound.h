@@ -7,7 +7,7 @@
 // effects are still stopped, nothing starts, and the record has delay 1.0 so the caller's next step
 // still comes. The registry is filled once, on the first getInstance(), and never changes.
 // Not here: background music (Game::playBgSound), unloading decoded effects (the loading scene).
-// Depends on: engine/audio, engine/assets (FileUtils), TinyXML.
+// Depends on: engine/audio, GameXml (the registry file reader).
 #pragma once
 
 #include <cstdint>

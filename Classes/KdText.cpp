@@ -2,7 +2,6 @@
 #include "Classes/KdText.h"
 
 #include "Classes/GameXml.h"
-#include "engine/assets/FileUtils.h"
 #include "engine/base/Log.h"
 
 namespace {
@@ -22,21 +21,14 @@ KdText* KdText::getInstance() {
 void KdText::destroyInstance() { instance_.reset(); }
 
 void KdText::loadFile() {
-    TiXmlDocument document;
-    const TiXmlElement* root = parseGameXml(stage::FileUtils::getInstance().getStringFromFile(kTextFile), document);
-    if (!root) {
-        stage::log("KdText: %s has no root element; every text reads as empty", kTextFile);
-        return;
-    }
-    for (const TiXmlElement* entry = root->FirstChildElement(); entry; entry = entry->NextSiblingElement()) {
-        const char* name = xmlAttribute(entry, "name");
-        const char* text = xmlAttribute(entry, "text");
-        if (!name || !text) {
-            stage::log("KdText: %s entry at row %d lacks name or text; skipped", kTextFile, entry->Row());
-            continue;
-        }
-        texts_.emplace(name, text);  // keeps the first entry of a name
-    }
+    readRegistryFile({"KdText", kTextFile, "name or text", "every text reads as empty"},
+                     [this](const TiXmlElement& entry) {
+                         const char* name = xmlAttribute(&entry, "name");
+                         const char* text = xmlAttribute(&entry, "text");
+                         if (!name || !text) return false;
+                         texts_.emplace(name, text);  // keeps the first entry of a name
+                         return true;
+                     });
 }
 
 const char* KdText::getName(TextName value) { return value == ERRORTEXT ? "ERRORTEXT" : "NULLTEXT"; }

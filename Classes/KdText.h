@@ -4,7 +4,7 @@
 // names so far: value 0 reads the entry "ERRORTEXT", every other value "NULLTEXT". A name text.xml
 // lacks reads as the empty string; a missing text.xml leaves the registry empty (and logs it).
 // Filled once, on the first getInstance(), and never changed.
-// Depends on: engine/assets (FileUtils), TinyXML.
+// Depends on: GameXml (the registry file reader).
 #pragma once
 
 #include <map>

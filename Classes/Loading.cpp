@@ -190,11 +190,11 @@ void Loading::loadingScene(SceneType type) {
 // ---------------------------------------------------------------------------------------------------
 const char* Loading::getSceneXML(SceneType type) {
     if (type == SCENE_NONE) {
-        reportFailedCheck("getSceneXML", 490, "1");
+        reportFailedCheck("getSceneXML", kNoneSceneXmlLine, "1");
         return "";
     }
     if (type == SCENE_BOOT) {
-        reportFailedCheck("getSceneXML", 495, "1");
+        reportFailedCheck("getSceneXML", kBootSceneXmlLine, "1");
         return "";
     }
     return getSceneTypeInfo(type).sceneXML;
@@ -221,7 +221,7 @@ int Loading::readSceneResourceList(const std::string& text, ResourceNames& names
     const TiXmlElement* entry = list->FirstChildElement();
     for (int i = 0; i < listed; ++i) {
         const char* path = xmlAttribute(entry, "path");
-        if (KD_ERROR_IF(!path, "getSceneXML", 475)) {
+        if (KD_ERROR_IF(!path, "getSceneXML", kSheetWithoutPathLine)) {
             if (!entry) break;
         } else {
             names[static_cast<size_t>(count++)] = path;

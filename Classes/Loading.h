@@ -119,6 +119,12 @@ public:
     std::string getDescription() const override { return "Loading"; }
 
 private:
+    // Line labels of the failed checks ("FUNCTION:getSceneXML LINE:<n>"): a value without a scene XML
+    // (SCENE_NONE, SCENE_BOOT) and a listed sheet without a "path".
+    static constexpr int kNoneSceneXmlLine = 490;
+    static constexpr int kBootSceneXmlLine = 495;
+    static constexpr int kSheetWithoutPathLine = 475;
+
     // Makes a sprite of a picture at a position (centre), null when the picture is missing.
     stage::Sprite* addPicture(const char* file, float x, float y, int z, int tag);
 

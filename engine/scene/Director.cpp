@@ -175,8 +175,12 @@ void Director::mainLoop(float dt) {
     mainThreadTasks().runPending();
     if (!paused_) {
         scheduler_->update(dt);
-        // Actions follow the scheduler's time scale, as timers and updates do.
-        actionManager_->update(dt * scheduler_->getTimeScale());
+        // Actions follow the scheduler's time scale, as timers and updates do; so does physics.
+        float scaled = dt * scheduler_->getTimeScale();
+        actionManager_->update(scaled);
+        // Physics last: it sees every node the game moved this frame, and the next frame's updates
+        // see where the bodies went.
+        if (runningScene_) runningScene_->stepPhysics(scaled);
     }
     ++totalFrames_;
     if (renderer_) drawScene();

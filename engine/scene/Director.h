@@ -5,7 +5,8 @@
 //   1. a scene change requested since the last frame takes effect (old scene exits and is cleaned up,
 //      the new one enters);
 //   2. main-thread tasks posted by worker threads (asynchronous loads) run;
-//   3. unless paused: the scheduler (timers, then per-frame updates), then the actions;
+//   3. unless paused: the scheduler (timers, then per-frame updates), then the actions, then the
+//      running scene's physics world (a scene inside a transition does not step);
 //   4. when a renderer is set, the running scene is drawn.
 // Input is dispatched by the host between frames, so it sees the state the last frame left.
 //

@@ -29,19 +29,15 @@ bool Menu::initWithArray(std::vector<RefPtr<MenuItem>> items) {
         if (item) addChild(RefPtr<Node>(std::move(item)), 0);
     }
 
-    listener_ = EventListenerTouchOneByOne::create();
-    listener_->setSwallowTouches(true);
-    listener_->onTouchBegan = [this](Touch* touch, Event*) { return onTouchBegan(touch); };
-    listener_->onTouchMoved = [this](Touch* touch, Event*) { onTouchMoved(touch); };
-    listener_->onTouchEnded = [this](Touch* touch, Event*) { onTouchEnded(touch); };
-    listener_->onTouchCancelled = [this](Touch*, Event*) { onTouchCancelled(); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_, this);
+    press_.listen(this, {.began = [this](Touch* touch) { return onTouchBegan(touch); },
+                         .moved = [this](Touch* touch) { onTouchMoved(touch); },
+                         .ended = [this](Touch* touch) { onTouchEnded(touch); },
+                         .cancelled = [this](Touch*) { dropPress(); }});
     return true;
 }
 
 void Menu::onEnter() {
-    // A menu that was removed with cleanup lost its listener; coming back into a scene restores it.
-    if (listener_ && !listener_->isRegistered()) getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_, this);
+    press_.relisten();
     Layer::onEnter();
 }
 
@@ -58,31 +54,11 @@ void Menu::cleanup() {
 // ---------------------------------------------------------------------------------------------------
 // Children
 // ---------------------------------------------------------------------------------------------------
-bool Menu::accepts(const Node* child) const {
-    bool isItem = dynamic_cast<const MenuItem*>(child) != nullptr;
+bool Menu::acceptsChild(const Node& child) const {
+    bool isItem = dynamic_cast<const MenuItem*>(&child) != nullptr;
     assert(isItem && "a menu holds only menu items");
-    if (!isItem) log("Menu: refused a child that is not a menu item (%s)", child->getDescription().c_str());
+    if (!isItem) log("Menu: refused a child that is not a menu item (%s)", child.getDescription().c_str());
     return isItem;
-}
-
-void Menu::addChild(RefPtr<Node> child) {
-    int z = child ? child->getLocalZOrder() : 0;
-    addChild(std::move(child), z);
-}
-
-void Menu::addChild(RefPtr<Node> child, int localZOrder) {
-    if (child && !accepts(child.get())) return;
-    Layer::addChild(std::move(child), localZOrder);
-}
-
-void Menu::addChild(RefPtr<Node> child, int localZOrder, int tag) {
-    if (child && !accepts(child.get())) return;
-    Layer::addChild(std::move(child), localZOrder, tag);
-}
-
-void Menu::addChild(RefPtr<Node> child, int localZOrder, const std::string& name) {
-    if (child && !accepts(child.get())) return;
-    Layer::addChild(std::move(child), localZOrder, name);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -117,9 +93,7 @@ void Menu::alignItemsHorizontallyWithPadding(float padding) {
 // ---------------------------------------------------------------------------------------------------
 bool Menu::isInside(const MenuItem* item, Vec2 worldLocation) const {
     if (!item || item->getParent() != this || !item->isVisible() || !item->isEnabled()) return false;
-    Vec2 local = item->convertToNodeSpace(worldLocation);
-    Size size = item->getContentSize();
-    return Rect(0, 0, size.width, size.height).containsPoint(local);
+    return TouchPress::contains(*item, worldLocation);
 }
 
 MenuItem* Menu::itemAt(Vec2 worldLocation) const {
@@ -132,11 +106,8 @@ MenuItem* Menu::itemAt(Vec2 worldLocation) const {
     return nullptr;
 }
 
+// The press only asks while the menu is enabled, shown and pressing nothing.
 bool Menu::onTouchBegan(Touch* touch) {
-    if (trackedItem_ || !enabled_ || !isVisible()) return false;
-    for (const Node* p = getParent(); p; p = p->getParent()) {
-        if (!p->isVisible()) return false;
-    }
     MenuItem* item = itemAt(touch->getLocation());
     if (!item) return false;
     trackedItem_ = item;
@@ -162,9 +133,8 @@ void Menu::onTouchEnded(Touch* touch) {
     if (inside) item->activate();
 }
 
-void Menu::onTouchCancelled() { dropPress(); }
-
 void Menu::dropPress() {
+    press_.forget();
     if (!trackedItem_) return;
     RefPtr<MenuItem> item = std::move(trackedItem_);
     if (item->isSelected()) item->unselected();

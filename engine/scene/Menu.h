@@ -7,11 +7,12 @@
 // layer at (0, 0)"), and all three forms come out right because the anchor plays no part.
 // Items keep their own anchor (the centre), so an item's position is its centre.
 //
-// Touch. The menu has one one-by-one touch listener with the menu's scene-graph priority, swallowing
-// the touches it claims:
+// Touch. The menu's TouchPress gives it one one-by-one touch listener with the menu's scene-graph
+// priority, swallowing the touches it claims:
 //   - began: claimed when the menu is enabled, it and all its ancestors are visible, and the touch
 //     lies inside an enabled, visible item (tested in the item's own space, so scale and rotation
-//     count; the front-most item wins). The item is selected. A menu tracks one touch at a time.
+//     count; the front-most item wins). The item is selected. A menu tracks one touch at a time, and
+//     only that touch moves, ends or cancels the press.
 //   - moved: the pressed item follows the finger: moving off it unselects it, moving back on
 //     selects it again. Other items are not picked up on the way.
 //   - ended: the item is unselected and, if the touch ended inside it (and it is still an enabled,
@@ -21,18 +22,18 @@
 // removed with cleanup (which drops its listener) listens again when it enters a scene again.
 //
 // Children must be menu items (a programmer's mistake otherwise: it asserts, and in a build without
-// assertions the child is refused). The check lives in this class's overrides of Node's virtual
-// addChild overloads, so it holds also for a child added through a plain Node pointer to the menu.
-// Depends on: Layer, MenuItem, EventDispatcher.
+// assertions the child is refused). The check is the menu's acceptsChild(), which Node asks on every
+// addChild, so it holds also for a child added through a plain Node pointer to the menu.
+// Depends on: Layer, MenuItem, TouchPress.
 #pragma once
 
 #include <concepts>
 #include <string>
 #include <vector>
 
-#include "engine/input/EventListener.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/TouchPress.h"
 
 namespace stage {
 
@@ -53,13 +54,8 @@ public:
     bool init() override;
     bool initWithArray(std::vector<RefPtr<MenuItem>> items);
 
-    void addChild(RefPtr<Node> child) override;
-    void addChild(RefPtr<Node> child, int localZOrder) override;
-    void addChild(RefPtr<Node> child, int localZOrder, int tag) override;
-    void addChild(RefPtr<Node> child, int localZOrder, const std::string& name) override;
-
-    void setEnabled(bool enabled) { enabled_ = enabled; }
-    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool enabled) { press_.setEnabled(enabled); }
+    bool isEnabled() const { return press_.isEnabled(); }
 
     // Lines the items up through the menu's origin, in child order: vertically from the top down,
     // horizontally from left to right, `padding` points apart (scaled sizes count).
@@ -78,22 +74,23 @@ public:
 
     static constexpr float kDefaultPadding = 5.0f;
 
+protected:
+    // Menu items only; anything else asserts (and is logged and refused without assertions).
+    bool acceptsChild(const Node& child) const override;
+
 private:
     bool onTouchBegan(Touch* touch);
     void onTouchMoved(Touch* touch);
     void onTouchEnded(Touch* touch);
-    void onTouchCancelled();
     // The front-most enabled, visible item under a location in world space, or null.
     MenuItem* itemAt(Vec2 worldLocation) const;
     // True when `item` is an enabled, visible item of this menu and the location lies inside it.
     bool isInside(const MenuItem* item, Vec2 worldLocation) const;
-    bool accepts(const Node* child) const;
     // Unselects the pressed item (if any) and forgets it.
     void dropPress();
 
-    bool enabled_ = true;
+    TouchPress press_;
     RefPtr<MenuItem> trackedItem_;  // the pressed item, a child of this menu, while a touch is tracked
-    RefPtr<EventListenerTouchOneByOne> listener_;
 };
 
 }  // namespace stage

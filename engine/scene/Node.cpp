@@ -125,26 +125,27 @@ Color3B Node::getDisplayedColor() const {
 void Node::addChild(RefPtr<Node> child) {
     // Read the z-order before the move: argument evaluation order is unspecified.
     int z = child ? child->localZOrder_ : 0;
-    insertChild(std::move(child), z);
+    insertChild(std::move(child), z, nullptr, nullptr);
 }
 
-void Node::addChild(RefPtr<Node> child, int localZOrder) { insertChild(std::move(child), localZOrder); }
+void Node::addChild(RefPtr<Node> child, int localZOrder) { insertChild(std::move(child), localZOrder, nullptr, nullptr); }
 
 void Node::addChild(RefPtr<Node> child, int localZOrder, int tag) {
-    if (child) child->tag_ = tag;
-    insertChild(std::move(child), localZOrder);
+    insertChild(std::move(child), localZOrder, &tag, nullptr);
 }
 
 void Node::addChild(RefPtr<Node> child, int localZOrder, const std::string& name) {
-    if (child) child->name_ = name;
-    insertChild(std::move(child), localZOrder);
+    insertChild(std::move(child), localZOrder, nullptr, &name);
 }
 
-void Node::insertChild(RefPtr<Node> child, int localZOrder) {
+void Node::insertChild(RefPtr<Node> child, int localZOrder, const int* tag, const std::string* name) {
     assert(child && "addChild needs a child");
     assert((!child || child->parent_ == nullptr) && "a node can have only one parent");
     assert(child.get() != this && "a node cannot be its own child");
     if (!child || child->parent_ || child.get() == this) return;
+    if (!acceptsChild(*child)) return;
+    if (tag) child->tag_ = *tag;
+    if (name) child->name_ = *name;
     child->parent_ = this;
     child->localZOrder_ = localZOrder;
     child->orderOfArrival_ = nextOrderOfArrival++;

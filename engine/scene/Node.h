@@ -9,7 +9,9 @@
 // keep their node alive while they run; cleanup() stops them (removeChild does that by default).
 //
 // Children are kept sorted by local z-order, and among equal z-orders by the order they were added or
-// reordered (stable). Children with negative z are drawn before (under) their parent.
+// reordered (stable). Children with negative z are drawn before (under) their parent. A node that
+// holds only certain children (a menu its items, a batch its sprites) says so in acceptsChild(), which
+// every addChild overload asks before it touches the child.
 //
 // Coordinates: a node's own space has its origin at the bottom-left of its content box. The anchor
 // point (0..1 of the content size) is the pivot for scale and rotation and the point placed at
@@ -214,8 +216,14 @@ protected:
     // Called when position, anchor, size, scale or rotation change.
     void markTransformDirty() { transformDirty_ = true; }
 
+    // Whether `child` may join this node's children; every addChild overload asks, before it sets the
+    // child's tag or name. A refused child is not added and stays as it was. An override that refuses
+    // a programmer's mistake asserts and logs why.
+    virtual bool acceptsChild(const Node& /*child*/) const { return true; }
+
 private:
-    void insertChild(RefPtr<Node> child, int localZOrder);
+    // The one place a child joins: the checks, then the tag or name when given, then the insertion.
+    void insertChild(RefPtr<Node> child, int localZOrder, const int* tag, const std::string* name);
     void detachChild(size_t index, bool cleanup);
     static void markSceneGraphChanged() { ++sceneGraphVersion_; }
     static inline uint64_t sceneGraphVersion_ = 0;

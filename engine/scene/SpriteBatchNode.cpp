@@ -36,8 +36,8 @@ bool SpriteBatchNode::initWithTexture(RefPtr<Texture2D> texture, size_t /*capaci
     return true;
 }
 
-bool SpriteBatchNode::accepts(const Node* child) const {
-    const auto* sprite = dynamic_cast<const Sprite*>(child);
+bool SpriteBatchNode::acceptsChild(const Node& child) const {
+    const auto* sprite = dynamic_cast<const Sprite*>(&child);
     assert(sprite && "a sprite batch node holds only sprites");
     assert((!sprite || sprite->getTexture() == texture_.get()) && "a batched sprite must use the batch's texture");
     if (!sprite || sprite->getTexture() != texture_.get()) {
@@ -45,26 +45,6 @@ bool SpriteBatchNode::accepts(const Node* child) const {
         return false;
     }
     return true;
-}
-
-void SpriteBatchNode::addChild(RefPtr<Node> child) {
-    int z = child ? child->getLocalZOrder() : 0;
-    addChild(std::move(child), z);
-}
-
-void SpriteBatchNode::addChild(RefPtr<Node> child, int localZOrder) {
-    if (child && !accepts(child.get())) return;
-    Node::addChild(std::move(child), localZOrder);
-}
-
-void SpriteBatchNode::addChild(RefPtr<Node> child, int localZOrder, int tag) {
-    if (child && !accepts(child.get())) return;
-    Node::addChild(std::move(child), localZOrder, tag);
-}
-
-void SpriteBatchNode::addChild(RefPtr<Node> child, int localZOrder, const std::string& name) {
-    if (child && !accepts(child.get())) return;
-    Node::addChild(std::move(child), localZOrder, name);
 }
 
 }  // namespace stage

@@ -7,8 +7,8 @@
 //
 // A child that is not a sprite of the batch's texture is a programmer's mistake: it asserts, and in
 // a build without assertions the child is refused (logged, not added).
-// The checks live in this class's overrides of Node's virtual addChild overloads, so they hold also for
-// a child added through a plain Node pointer to the batch.
+// The checks are the batch's acceptsChild(), which Node asks on every addChild, so they hold also for a
+// child added through a plain Node pointer to the batch.
 // Depends on: Node, Sprite, Texture2D, TextureCache.
 #pragma once
 
@@ -31,20 +31,16 @@ public:
 
     Texture2D* getTexture() const { return texture_.get(); }
 
-    void addChild(RefPtr<Node> child) override;
-    void addChild(RefPtr<Node> child, int localZOrder) override;
-    void addChild(RefPtr<Node> child, int localZOrder, int tag) override;
-    void addChild(RefPtr<Node> child, int localZOrder, const std::string& name) override;
-
     std::string getDescription() const override { return "SpriteBatchNode"; }
     std::string getResourceName() const override { return resourceName_; }
 
     static constexpr size_t kDefaultCapacity = 29;
 
-private:
-    // True when `child` may join this batch; asserts (and logs) otherwise.
-    bool accepts(const Node* child) const;
+protected:
+    // True when `child` is a sprite of this batch's texture; asserts (and logs) otherwise.
+    bool acceptsChild(const Node& child) const override;
 
+private:
     RefPtr<Texture2D> texture_;
     std::string resourceName_;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/input/EventDispatcher.h"
 
 namespace stage {
 
@@ -48,21 +47,15 @@ bool ControlButton::initWithLabelAndBackground(RefPtr<Label> title, RefPtr<Scale
     }
     setBackgroundSpriteForState(background ? std::move(background) : Scale9Sprite::create(), State::NORMAL);
 
-    if (!listener_) {
-        listener_ = EventListenerTouchOneByOne::create();
-        listener_->setSwallowTouches(true);
-        listener_->onTouchBegan = [this](Touch* touch, Event*) { return onTouchBegan(touch); };
-        listener_->onTouchMoved = [this](Touch* touch, Event*) { onTouchMoved(touch); };
-        listener_->onTouchEnded = [this](Touch* touch, Event*) { onTouchEnded(touch); };
-        listener_->onTouchCancelled = [this](Touch* touch, Event*) { onTouchCancelled(touch); };
-        getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_, this);
-    }
+    press_.listen(this, {.began = [this](Touch* touch) { return onTouchBegan(touch); },
+                         .moved = [this](Touch* touch) { onTouchMoved(touch); },
+                         .ended = [this](Touch* touch) { onTouchEnded(touch); },
+                         .cancelled = [this](Touch*) { onTouchCancelled(); }});
     return true;
 }
 
 void ControlButton::onEnter() {
-    // A button removed with cleanup lost its listener; coming back into a scene restores it.
-    if (listener_ && !listener_->isRegistered()) getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_, this);
+    press_.relisten();
     Node::onEnter();
 }
 
@@ -156,13 +149,13 @@ void ControlButton::showStateBackground() {
 // State
 // ---------------------------------------------------------------------------------------------------
 ControlButton::State ControlButton::getState() const {
-    if (!enabled_) return State::DISABLED;
+    if (!isEnabled()) return State::DISABLED;
     return highlighted_ ? State::HIGHLIGHTED : State::NORMAL;
 }
 
 void ControlButton::setEnabled(bool enabled) {
-    enabled_ = enabled;
-    if (!enabled_) dropPress();
+    press_.setEnabled(enabled);
+    if (!enabled) dropPress();
     showStateBackground();
 }
 
@@ -229,32 +222,24 @@ void ControlButton::sendEvent(EventType event) {
 // Touch
 // ---------------------------------------------------------------------------------------------------
 bool ControlButton::isTouchInside(Vec2 worldLocation) const {
-    for (const Node* n = this; n; n = n->getParent()) {
-        if (!n->isVisible()) return false;
-    }
-    const Vec2 local = convertToNodeSpace(worldLocation);
-    const Size size = getContentSize();
-    return Rect(0, 0, size.width, size.height).containsPoint(local);
+    return TouchPress::isShown(*this) && TouchPress::contains(*this, worldLocation);
 }
 
 void ControlButton::dropPress() {
-    trackedTouch_ = kNoTouch;
+    press_.forget();
     if (highlighted_) setHighlighted(false);
 }
 
+// The press only asks while the button is enabled, shown and not pushed; it keeps the button alive
+// through the handlers, which may take it out of the scene.
 bool ControlButton::onTouchBegan(Touch* touch) {
-    if (isPushed() || !enabled_ || !isTouchInside(touch->getLocation())) return false;
-    // A handler may take the button out of the scene; it lives until this dispatch is over.
-    RefPtr<ControlButton> keepAlive(this);
-    trackedTouch_ = touch->getId();
+    if (!isTouchInside(touch->getLocation())) return false;
     setHighlighted(true);
     sendActionsForControlEvents(EventType::TOUCH_DOWN);
     return true;
 }
 
 void ControlButton::onTouchMoved(Touch* touch) {
-    if (touch->getId() != trackedTouch_) return;
-    RefPtr<ControlButton> keepAlive(this);
     const bool inside = isTouchInside(touch->getLocation());
     if (inside && !highlighted_) {
         setHighlighted(true);
@@ -270,16 +255,12 @@ void ControlButton::onTouchMoved(Touch* touch) {
 }
 
 void ControlButton::onTouchEnded(Touch* touch) {
-    if (touch->getId() != trackedTouch_) return;
-    RefPtr<ControlButton> keepAlive(this);
     const bool inside = isTouchInside(touch->getLocation());
     dropPress();
     sendActionsForControlEvents(inside ? EventType::TOUCH_UP_INSIDE : EventType::TOUCH_UP_OUTSIDE);
 }
 
-void ControlButton::onTouchCancelled(Touch* touch) {
-    if (touch->getId() != trackedTouch_) return;
-    RefPtr<ControlButton> keepAlive(this);
+void ControlButton::onTouchCancelled() {
     dropPress();
     sendActionsForControlEvents(EventType::TOUCH_CANCEL);
 }

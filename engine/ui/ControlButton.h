@@ -9,10 +9,10 @@
 // background's own size and the title's size plus the margins. Every background is stretched to it.
 // The anchor is the centre, so the position is the button's centre.
 //
-// Touch. One one-by-one listener with the button's scene-graph priority, swallowing what it claims. A
-// touch is claimed when it begins inside the button (tested in the button's own space, so scale and
-// rotation count) while the button is enabled and it and all its ancestors are visible; one touch at a
-// time. Events, in order:
+// Touch. The button's TouchPress gives it one one-by-one listener with the button's scene-graph
+// priority, swallowing what it claims. A touch is claimed when it begins inside the button (tested in
+// the button's own space, so scale and rotation count) while the button is enabled and it and all its
+// ancestors are visible; one touch at a time. Events, in order:
 //   began                 TOUCH_DOWN (highlighted)
 //   moved, still inside   DRAG_INSIDE          moved, coming back in   DRAG_ENTER (highlighted again)
 //   moved, still outside  DRAG_OUTSIDE         moved, going out        DRAG_EXIT (unhighlighted)
@@ -26,7 +26,7 @@
 // disable the button or remove it (or a whole dialog holding it) from the scene: the button keeps
 // itself alive until its dispatch is over, and a handler removed meanwhile is not called.
 // Not here: toggles, per-state titles, sounds.
-// Depends on: Node, Label, Scale9Sprite, EventDispatcher.
+// Depends on: Node, Label, Scale9Sprite, TouchPress.
 #pragma once
 
 #include <cstdint>
@@ -35,9 +35,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/input/EventListener.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/TouchPress.h"
 #include "engine/ui/Scale9Sprite.h"
 
 namespace stage {
@@ -91,7 +91,7 @@ public:
 
     // --- state -----------------------------------------------------------------------------------
     void setEnabled(bool enabled);
-    bool isEnabled() const { return enabled_; }
+    bool isEnabled() const { return press_.isEnabled(); }
     void setHighlighted(bool highlighted);
     bool isHighlighted() const { return highlighted_; }
     State getState() const;
@@ -99,7 +99,7 @@ public:
     void setZoomOnTouchDown(bool zoom) { zoomOnTouchDown_ = zoom; }
     bool getZoomOnTouchDown() const { return zoomOnTouchDown_; }
     // True while a touch it claimed is down.
-    bool isPushed() const { return trackedTouch_ != kNoTouch; }
+    bool isPushed() const { return press_.isPressed(); }
 
     // --- handlers --------------------------------------------------------------------------------
     HandlerId addTargetWithActionForControlEvents(Handler handler, EventType events);
@@ -125,12 +125,10 @@ private:
         uint32_t mask;
         std::shared_ptr<Handler> handler;  // shared so a handler removed while it runs stays alive
     };
-    static constexpr int kNoTouch = -1;
-
     bool onTouchBegan(Touch* touch);
     void onTouchMoved(Touch* touch);
     void onTouchEnded(Touch* touch);
-    void onTouchCancelled(Touch* touch);
+    void onTouchCancelled();
     // The location lies in the button's box, and the button and its ancestors are visible.
     bool isTouchInside(Vec2 worldLocation) const;
     // Forgets the tracked touch and the highlight without sending anything.
@@ -146,16 +144,14 @@ private:
     Size preferredSize_;
     float marginH_ = kDefaultMarginH;
     float marginV_ = kDefaultMarginV;
-    bool enabled_ = true;
     bool highlighted_ = false;
     bool zoomOnTouchDown_ = false;
     bool zoomed_ = false;
     float scaleBeforeZoomX_ = 1.0f;
     float scaleBeforeZoomY_ = 1.0f;
-    int trackedTouch_ = kNoTouch;
+    TouchPress press_;
     std::vector<Registration> handlers_;
     HandlerId nextHandlerId_ = 1;
-    RefPtr<EventListenerTouchOneByOne> listener_;
 };
 
 constexpr ControlButton::EventType operator|(ControlButton::EventType a, ControlButton::EventType b) {

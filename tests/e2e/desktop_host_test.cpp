@@ -14,6 +14,7 @@
 #include "engine/scene/Scene.h"
 #include "platform/linux/DesktopHost.h"
 #include "platform/linux/DesktopInput.h"
+#include "tests/support/TempDir.h"
 
 using namespace stage;
 namespace fs = std::filesystem;
@@ -33,7 +34,8 @@ TEST(DesktopPaths, WritableDirectoryFollowsXdg) {
 }
 
 TEST(DesktopPaths, ResourcesNextToTheExecutableThenTheDataDirectory) {
-    fs::path root = fs::temp_directory_path() / ("zg_desktop_paths_" + std::to_string(::getpid()));
+    stage::test::TempDir tmp("zg_desktop_paths");
+    fs::path root = tmp.path();
     fs::create_directories(root / "build" / "platform" / "linux");
     fs::create_directories(root / "installed");
     std::string exeDir = (root / "build" / "platform" / "linux").string() + "/";
@@ -43,7 +45,6 @@ TEST(DesktopPaths, ResourcesNextToTheExecutableThenTheDataDirectory) {
     fs::create_directories(root / "build" / "platform" / "linux" / "Resources");  // right beside wins
     EXPECT_EQ(fs::path(findResourceRoot(exeDir, "")), root / "build" / "platform" / "linux" / "Resources");
     EXPECT_EQ(findResourceRoot("/nonexistent/dir/", "/nonexistent/too"), "");
-    fs::remove_all(root);
 }
 
 TEST(DesktopArguments, OptionsAndMistakes) {

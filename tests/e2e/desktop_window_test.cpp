@@ -13,6 +13,7 @@
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/Image.h"
 #include "tests/e2e/desktop_support.h"
+#include "tests/support/TempDir.h"
 
 using namespace desktop_test;
 namespace fs = std::filesystem;
@@ -67,11 +68,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(display.ok()) << display.error();
         ASSERT_FALSE(findProgram("xdotool").empty()) << "xdotool is not installed (package xdotool)";
-        dataHome = fs::temp_directory_path() / ("zg_desktop_" + std::to_string(getpid()) + "_" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dataHome);
     }
-    void TearDown() override { fs::remove_all(dataHome); }
 
     std::unique_ptr<Child> start(const std::string& exe) {
         auto child = std::make_unique<Child>(std::vector<std::string>{exe},
@@ -82,7 +79,8 @@ protected:
     }
 
     VirtualDisplay display;
-    fs::path dataHome;
+    stage::test::TempDir dataDir{"zg_desktop"};
+    fs::path dataHome = dataDir.path();
 };
 
 }  // namespace

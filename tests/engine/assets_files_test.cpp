@@ -14,35 +14,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/support/TempDir.h"
+
 using namespace stage;
 namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh directory under the system temp dir, removed with everything in it.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "zg_assets_XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-    void write(const std::string& name, const std::string& content) const {
-        fs::path p = fs::path(path_) / name;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << content;
-    }
-
-private:
-    std::string path_;
-};
+using stage::test::TempDir;
 
 std::string readWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -10,17 +10,12 @@
 #include "engine/base/Log.h"
 
 #include <climits>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <png.h>
-#include <unistd.h>
 
+#include "tests/support/TempDir.h"
 #include "tests/support/TestPictures.h"
 
 using stage::test::greyPng;
 using namespace stage;
-namespace fs = std::filesystem;
 
 // ===================================================================================================
 // Plist
@@ -185,8 +180,6 @@ std::string frameList(const std::string& frames, const std::string& textureFileN
 class SpriteFrameCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zg_frames_XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
         write("sheet.png", greyPng(64, 32));
         FileUtils::destroyInstance();
         FileUtils::getInstance().setResourceRoot(root_);
@@ -200,17 +193,13 @@ protected:
         SpriteFrameCache::destroyInstance();
         TextureCache::destroyInstance();
         FileUtils::destroyInstance();
-        fs::remove_all(root_);
     }
-    void write(const std::string& name, const std::string& text) { write(name, std::vector<uint8_t>(text.begin(), text.end())); }
-    void write(const std::string& name, const std::vector<uint8_t>& bytes) {
-        fs::path p = fs::path(root_) / name;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    }
+    void write(const std::string& name, const std::string& text) { dir_.write(name, text); }
+    void write(const std::string& name, const std::vector<uint8_t>& bytes) { dir_.write(name, bytes); }
     SpriteFrameCache& frames() { return SpriteFrameCache::getInstance(); }
 
-    std::string root_;
+    stage::test::TempDir dir_{"zg_frames"};
+    std::string root_ = dir_.path();
     RefPtr<Texture2D> sheet_;
 };
 

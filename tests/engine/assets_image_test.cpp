@@ -8,11 +8,11 @@
 
 #include <array>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <png.h>
 #include <sys/resource.h>
-#include <unistd.h>
+
+#include "tests/support/Crc32.h"
+#include "tests/support/TempDir.h"
 
 using namespace stage;
 
@@ -63,14 +63,7 @@ std::vector<uint8_t> encodePng(const PngSpec& spec) {
 }
 
 // The CRC-32 PNG chunks carry (over chunk type and data).
-uint32_t pngCrc(const uint8_t* data, size_t n) {
-    uint32_t crc = 0xffffffffu;
-    for (size_t i = 0; i < n; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return crc ^ 0xffffffffu;
-}
+constexpr auto& pngCrc = stage::test::crc32;
 
 using Rgba = std::array<uint8_t, 4>;
 
@@ -241,11 +234,9 @@ TEST(ImageDecode, RespectsTheCallersPixelLimit) {
 }
 
 TEST(ImageDecode, LoadsThroughTheSearchPaths) {
-    std::string dir = (std::filesystem::temp_directory_path() / "zg_image_XXXXXX").string();
-    ASSERT_TRUE(::mkdtemp(dir.data()));
-    std::filesystem::create_directories(dir + "/pics");
-    std::vector<uint8_t> bytes = encodePng(rgbaPicture());
-    std::ofstream(dir + "/pics/p.png", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    stage::test::TempDir tmp("zg_image");
+    std::string dir = tmp.path();
+    tmp.write("pics/p.png", encodePng(rgbaPicture()));
 
     FileUtils::destroyInstance();
     FileUtils::getInstance().setResourceRoot(dir);
@@ -258,7 +249,6 @@ TEST(ImageDecode, LoadsThroughTheSearchPaths) {
         EXPECT_TRUE(capture.contains("nope.png"));
     }
     FileUtils::destroyInstance();
-    std::filesystem::remove_all(dir);
 }
 
 TEST(ImageRaw, StraightPixelsArePremultiplied) {

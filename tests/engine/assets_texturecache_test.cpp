@@ -8,27 +8,19 @@
 #include "engine/base/Log.h"
 #include "engine/base/TaskQueue.h"
 
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <png.h>
 #include <thread>
-#include <unistd.h>
 
+#include "tests/support/TempDir.h"
 #include "tests/support/TestPictures.h"
 
 using stage::test::greyPng;
 using namespace stage;
-namespace fs = std::filesystem;
 
 namespace {
-
 
 class TextureCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zg_texcache_XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
         write("a.png", greyPng(4, 2, 10));
         write("b.png", greyPng(2, 2, 20));
         write("pics/c.png", greyPng(1, 3, 30));
@@ -43,16 +35,12 @@ protected:
         TextureCache::destroyInstance();
         mainThreadTasks().runPending();
         FileUtils::destroyInstance();
-        fs::remove_all(root_);
     }
-    void write(const std::string& name, const std::vector<uint8_t>& bytes) {
-        fs::path p = fs::path(root_) / name;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    }
+    void write(const std::string& name, const std::vector<uint8_t>& bytes) { dir_.write(name, bytes); }
     TextureCache& cache() { return TextureCache::getInstance(); }
 
-    std::string root_;
+    stage::test::TempDir dir_{"zg_texcache"};
+    std::string root_ = dir_.path();
 };
 
 }  // namespace
@@ -209,16 +197,8 @@ TEST_F(TextureCacheTest, ExitWithADecodeInFlightJoinsTheWorkerFirst) {
     std::vector<uint8_t> noise(size_t(side) * side);
     uint32_t x = 12345;
     for (uint8_t& v : noise) v = static_cast<uint8_t>((x = x * 1664525u + 1013904223u) >> 24);
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = image.height = side;
-    image.format = PNG_FORMAT_GRAY;
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, noise.data(), 0, nullptr);
-    std::vector<uint8_t> bytes(size);
-    ASSERT_TRUE(png_image_write_to_memory(&image, bytes.data(), &size, 0, noise.data(), 0, nullptr));
-    bytes.resize(size);
+    std::vector<uint8_t> bytes = stage::test::pngOf(side, side, PNG_FORMAT_GRAY, noise);
+    ASSERT_FALSE(bytes.empty());
     write("big.png", bytes);
 
     GTEST_FLAG_SET(death_test_style, "threadsafe");

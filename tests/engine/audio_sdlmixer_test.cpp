@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/TempDir.h"
+
 using namespace stage;
 namespace fs = std::filesystem;
 
@@ -85,7 +87,6 @@ int zeroCrossings(const int16_t* samples, size_t count) {
 class SoundFiles {
 public:
     SoundFiles() {
-        dir_ = fs::temp_directory_path() / ("zg-audio-test-" + std::to_string(::getpid()));
         fs::create_directories(dir_ / "sub");
         writeWav(dir_ / "short.wav", sineTone(0.1, 440, 22050), 22050);   // ends quickly
         writeWav(dir_ / "long.wav", sineTone(3.0, 330, 22050), 22050);    // outlasts any test step
@@ -98,12 +99,12 @@ public:
             hasMp3_ = std::system(cmd.c_str()) == 0 && fs::exists(dir_ / "long.mp3");
         }
     }
-    ~SoundFiles() { fs::remove_all(dir_); }
     const fs::path& dir() const { return dir_; }
     bool hasMp3() const { return hasMp3_; }
 
 private:
-    fs::path dir_;
+    stage::test::TempDir tmp_{"zg-audio-test"};
+    fs::path dir_ = tmp_.path();
     bool hasMp3_ = false;
 };
 

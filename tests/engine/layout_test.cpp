@@ -10,8 +10,6 @@
 #include <functional>
 #include <filesystem>
 #include <fstream>
-#include <png.h>
-#include <unistd.h>
 
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/SpriteFrameCache.h"
@@ -27,6 +25,7 @@
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Sprite.h"
 
+#include "tests/support/TempDir.h"
 #include "tests/support/TestPictures.h"
 
 using stage::test::greyPng;
@@ -128,8 +127,6 @@ NodeDescription everyKindTree() {
 class LayoutTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zg_layout_XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
         write("pic.png", greyPng(16, 8));
         write("sel.png", greyPng(16, 8));
         write("dis.png", greyPng(16, 8));
@@ -147,19 +144,15 @@ protected:
         SpriteFrameCache::destroyInstance();
         TextureCache::destroyInstance();
         FileUtils::destroyInstance();
-        fs::remove_all(root_);
     }
-    void write(const std::string& name, const std::vector<uint8_t>& bytes) {
-        fs::path p = fs::path(root_) / name;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    }
+    void write(const std::string& name, const std::vector<uint8_t>& bytes) { dir_.write(name, bytes); }
     RefPtr<Node> read(const NodeDescription& root, Ref* owner = nullptr) {
         NodeGraphReader reader(library_.get());
         return reader.readNodeGraphFromData(bytesOf(root), owner);
     }
 
-    std::string root_;
+    stage::test::TempDir dir_{"zg_layout"};
+    std::string root_ = dir_.path();
     RefPtr<NodeLoaderLibrary> library_;
     ScopedLogCapture log_;
 };

@@ -522,6 +522,39 @@ TEST_F(ActionTest, ActionsAddedDuringTheFrameStartOnTheNext) {
     EXPECT_NEAR(node_->getPositionX(), 1.0f, 1e-4f);
 }
 
+// The same whichever node gets the new action: the one whose action is stepping, one without
+// actions, or one whose actions the frame steps before or after the stepping one.
+TEST_F(ActionTest, AnActionAddedDuringTheUpdateFirstStepsInTheNextFrameOnAnyNode) {
+    struct Case {
+        const char* target;
+        Node* (*pick)(Node* stepping, Node* earlier, Node* later, Node* idle);
+    };
+    const Case cases[] = {
+        {"the stepping node", [](Node* s, Node*, Node*, Node*) { return s; }},
+        {"a node without actions", [](Node*, Node*, Node*, Node* i) { return i; }},
+        {"a node stepped earlier in the frame", [](Node*, Node* e, Node*, Node*) { return e; }},
+        {"a node stepped later in the frame", [](Node*, Node*, Node* l, Node*) { return l; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        RefPtr<Node> earlier = Node::create(), later = Node::create(), idle = Node::create();
+        for (Node* n : {earlier.get(), later.get(), idle.get()}) scene_->addChild(n);
+        // Actions run per node in the order the nodes first got one.
+        earlier->runAction(DelayTime::create(10));
+        node_->runAction(DelayTime::create(10));
+        later->runAction(DelayTime::create(10));
+        Node* target = c.pick(node_.get(), earlier.get(), later.get(), idle.get());
+        target->setPosition(0, 0);
+        node_->runAction(CallFunc::create([&] { target->runAction(MoveBy::create(1, {60, 0})); }));
+        frames(1);
+        EXPECT_EQ(target->getPositionX(), 0.0f) << "not stepped in the frame that added it";
+        frames(1);
+        EXPECT_NEAR(target->getPositionX(), 1.0f, 1e-4f) << "stepped from the next frame on, one frame's worth";
+        for (Node* n : {node_.get(), earlier.get(), later.get(), idle.get()}) n->stopAllActions();
+        for (Node* n : {earlier.get(), later.get(), idle.get()}) scene_->removeChild(n);
+    }
+}
+
 TEST_F(ActionTest, ActionsWaitWhileTheirNodeIsOutOfTheRunningScene) {
     RefPtr<Node> n = Node::create();
     n->setPosition(0, 0);

@@ -3,10 +3,7 @@
 // the lifecycle callbacks run, and the node-tree helpers find and print what is shown.
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +20,8 @@
 #include "engine/scene/Scene.h"
 #include "platform/headless/HeadlessHost.h"
 #include "platform/headless/NodeTree.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestPictures.h"
 
 using namespace stage;
 
@@ -148,30 +147,16 @@ TEST(HeadlessAudio, RecordsWhileTheHostLivesAndFallsSilentAfter) {
 
 class HeadlessFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("zg_headless_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
     void writePng(const std::string& name, int width, int height) {
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        image.width = static_cast<png_uint_32>(width);
-        image.height = static_cast<png_uint_32>(height);
-        image.format = PNG_FORMAT_RGBA;
         std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
         for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7);  // not compressible
-        png_alloc_size_t size = 0;
-        ASSERT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr));
-        std::vector<uint8_t> out(size);
-        ASSERT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr));
-        std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(size));
+        std::vector<uint8_t> png = stage::test::rgbaPng(width, height, pixels);
+        ASSERT_FALSE(png.empty());
+        tmp.write(name, png);
     }
 
-    std::filesystem::path dir;
+    stage::test::TempDir tmp{"zg_headless"};
+    std::filesystem::path dir = tmp.path();
 };
 
 TEST_F(HeadlessFiles, AnAsyncLoadCompletesOnTheNextFrameHoweverLongItsDecodeTakes) {

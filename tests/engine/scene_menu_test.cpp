@@ -3,10 +3,7 @@
 // toggles (index, order of toggle and callback, tinted sub-items), placement and alignment.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <filesystem>
-#include <png.h>
-#include <unistd.h>
+#include <vector>
 
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/Image.h"
@@ -20,9 +17,10 @@
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestPictures.h"
 
 using namespace stage;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -220,18 +218,11 @@ TEST_F(MenuTest, ToggleMovesToTheNextItemBeforeItsCallback) {
 // The game's music switch: two image items of one picture, the second tinted grey, in a toggle. The
 // tint must reach the drawn picture through the toggle and the item.
 TEST_F(MenuTest, MusicSwitchFromPictureFilesShowsTheTintOfTheSelectedItem) {
-    std::string pattern = (fs::temp_directory_path() / "zg_menu_XXXXXX").string();
-    std::string root = ::mkdtemp(pattern.data());
-    fs::create_directories(root + "/button");
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = 40;
-    image.height = 30;
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> pixels(40 * 30 * 4, 255);
-    ASSERT_TRUE(png_image_write_to_file(&image, (root + "/button/button_music_on.png").c_str(), 0, pixels.data(), 0, nullptr));
-    FileUtils::getInstance().setResourceRoot(root);
+    stage::test::TempDir root("zg_menu");
+    std::vector<uint8_t> picture = stage::test::rgbaPng(40, 30, 255);
+    ASSERT_FALSE(picture.empty());
+    root.write("button/button_music_on.png", picture);
+    FileUtils::getInstance().setResourceRoot(root.path());
 
     RefPtr<MenuItemImage> on = MenuItemImage::create("button/button_music_on.png", "button/button_music_on.png");
     RefPtr<MenuItemImage> off = MenuItemImage::create("button/button_music_on.png", "button/button_music_on.png");
@@ -272,7 +263,6 @@ TEST_F(MenuTest, MusicSwitchFromPictureFilesShowsTheTintOfTheSelectedItem) {
     ASSERT_TRUE(missing) << "a missing picture leaves an empty item, not a null one";
     EXPECT_EQ(missing->getContentSize(), Size::ZERO);
     EXPECT_TRUE(capture.contains("Sprite: cannot load button/none.png"));
-    fs::remove_all(root);
 }
 
 TEST_F(MenuTest, FrontMostItemWinsAndHitsAreTestedInTheItemsOwnSpace) {
@@ -324,6 +314,32 @@ TEST_F(MenuTest, MenuRemovedWithCleanupListensAgainWhenAddedBack) {
     scene->addChild(keep);
     tap(kInside);
     EXPECT_EQ(fired, 1);
+}
+
+// One finger at a time, and only the finger that pressed: a finger whose press was dropped (the menu
+// left the scene) cannot end the press of the next one.
+TEST_F(MenuTest, OnlyTheFingerThatPressedEndsThePress) {
+    Menu* menu = nullptr;
+    MenuItemSprite* item = addButton(&menu);
+    touches().dispatchTouchBegan(1, kInside);
+    touches().dispatchTouchBegan(2, kInside);
+    touches().dispatchTouchEnded(2, kInside);
+    EXPECT_EQ(fired, 0) << "the second finger is not the menu's";
+    EXPECT_TRUE(item->isSelected());
+    touches().dispatchTouchEnded(1, kInside);
+    EXPECT_EQ(fired, 1);
+
+    touches().dispatchTouchBegan(1, kInside);
+    RefPtr<Menu> keep(menu);
+    scene->removeChild(menu, false);
+    scene->addChild(keep, 10);
+    EXPECT_FALSE(item->isSelected()) << "leaving the scene dropped the press";
+    touches().dispatchTouchBegan(2, kInside);
+    EXPECT_EQ(menu->getPressedItem(), item);
+    touches().dispatchTouchEnded(1, kOutside);
+    EXPECT_TRUE(item->isSelected()) << "the dropped finger's release is not the new press's";
+    touches().dispatchTouchEnded(2, kInside);
+    EXPECT_EQ(fired, 2);
 }
 
 TEST_F(MenuTest, PlacementAndAlignment) {

@@ -193,6 +193,48 @@ TEST_F(SceneFixture, ChildrenSortByZOrderAndKeepArrivalOrderAmongEquals) {
     EXPECT_EQ(order(), "afbed");
 }
 
+// A parent that takes only children named "ok".
+class PickyNode : public Node {
+protected:
+    bool acceptsChild(const Node& child) const override { return child.getName() == "ok"; }
+};
+
+TEST_F(SceneFixture, ARefusedChildIsLeftAsItWasWhicheverAddChildIsUsed) {
+    struct Case {
+        const char* overload;
+        void (*add)(Node& parent, RefPtr<Node> child);
+    };
+    const Case cases[] = {
+        {"addChild(child)", [](Node& p, RefPtr<Node> c) { p.addChild(std::move(c)); }},
+        {"addChild(child, z)", [](Node& p, RefPtr<Node> c) { p.addChild(std::move(c), 4); }},
+        {"addChild(child, z, tag)", [](Node& p, RefPtr<Node> c) { p.addChild(std::move(c), 4, 99); }},
+        {"addChild(child, z, name)", [](Node& p, RefPtr<Node> c) { p.addChild(std::move(c), 4, "renamed"); }},
+    };
+    RefPtr<PickyNode> parent = makeRef<PickyNode>();
+    scene_->addChild(parent);
+    for (const Case& c : cases) {
+        RefPtr<Node> stranger = Node::create();
+        stranger->setName("stranger");
+        stranger->setTag(7);
+        stranger->setLocalZOrder(1);
+        const uint64_t version = Node::getSceneGraphVersion();
+        c.add(*parent, stranger);
+        EXPECT_EQ(parent->getChildrenCount(), 0u) << c.overload;
+        EXPECT_EQ(stranger->getParent(), nullptr) << c.overload;
+        EXPECT_FALSE(stranger->isRunning()) << c.overload;
+        EXPECT_EQ(stranger->getName(), "stranger") << c.overload;
+        EXPECT_EQ(stranger->getTag(), 7) << c.overload;
+        EXPECT_EQ(stranger->getLocalZOrder(), 1) << c.overload;
+        EXPECT_EQ(Node::getSceneGraphVersion(), version) << c.overload << ": nothing changed";
+    }
+    RefPtr<Node> welcome = Node::create();
+    welcome->setName("ok");
+    parent->addChild(welcome, 2, 5);
+    EXPECT_EQ(welcome->getParent(), parent.get());
+    EXPECT_EQ(welcome->getTag(), 5);
+    EXPECT_TRUE(welcome->isRunning());
+}
+
 TEST_F(SceneFixture, LifecycleCallsComeInOrderParentFirstOnEnterAndOnRemoval) {
     std::vector<std::string> log;
     RefPtr<RecordingNode> parent = RecordingNode::make("P", &log);
@@ -258,6 +300,36 @@ TEST_F(SceneFixture, TimersFireTheirRepeatCountOnTheRightFrames) {
         frames(120);
         EXPECT_EQ(fired, c.frames) << c.name;
         EXPECT_EQ(node->isScheduled("t"), c.repeat == kRepeatForever) << c.name;
+        scene_->removeChild(node);
+    }
+}
+
+// A deadline within kTimeEpsilon counts as reached. Frames of 1/60 s as a clock in whole
+// microseconds measures them (16667, 16667, 16666 us: exactly 0.5 s every 30 frames) add up, in
+// float steps, to a hair under 0.5 s; the 0.5 s timer still fires on frame 30, not 31.
+TEST_F(SceneFixture, AHalfSecondTimerFiresOnFrameThirtyOfSixtyHertzFrames) {
+    struct Case {
+        const char* clock;
+        std::vector<float> frameSeconds;  // repeated
+    };
+    const Case cases[] = {
+        {"exact 1/60 s frames", {kFrame}},
+        {"a microsecond clock at 60 Hz", {16667e-6f, 16667e-6f, 16666e-6f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clock);
+        RefPtr<Node> node = Node::create();
+        scene_->addChild(node);
+        int frame = 0;
+        std::vector<int> once, every;
+        node->scheduleOnce([&](float) { once.push_back(frame); }, 0.5f, "once");
+        node->schedule([&](float) { every.push_back(frame); }, "every", 0.5f);
+        while (frame < 90) {
+            ++frame;
+            Director::getInstance()->mainLoop(c.frameSeconds[size_t(frame - 1) % c.frameSeconds.size()]);
+        }
+        EXPECT_EQ(once, (std::vector<int>{30}));
+        EXPECT_EQ(every, (std::vector<int>{30, 60, 90}));
         scene_->removeChild(node);
     }
 }

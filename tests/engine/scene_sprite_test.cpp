@@ -5,10 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <png.h>
-#include <unistd.h>
 
 #include "engine/actions/Animate.h"
 #include "engine/assets/Animation.h"
@@ -23,9 +19,10 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteBatchNode.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestPictures.h"
 
 using namespace stage;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -354,17 +351,11 @@ TEST_F(SpriteTest, EmptySpriteDrawsNothingAndAColouredRectangleDrawsSolid) {
 }
 
 TEST_F(SpriteTest, PictureFilesLoadThroughTheTextureCache) {
-    std::string pattern = (fs::temp_directory_path() / "zg_sprite_XXXXXX").string();
-    std::string root = ::mkdtemp(pattern.data());
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = 6;
-    image.height = 4;
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> pixels(6 * 4 * 4, 200);
-    ASSERT_TRUE(png_image_write_to_file(&image, (root + "/pic.png").c_str(), 0, pixels.data(), 0, nullptr));
-    FileUtils::getInstance().setResourceRoot(root);
+    stage::test::TempDir root("zg_sprite");
+    std::vector<uint8_t> picture = stage::test::rgbaPng(6, 4, 200);
+    ASSERT_FALSE(picture.empty());
+    root.write("pic.png", picture);
+    FileUtils::getInstance().setResourceRoot(root.path());
 
     RefPtr<Sprite> sprite = Sprite::create("pic.png");
     ASSERT_TRUE(sprite);
@@ -380,7 +371,6 @@ TEST_F(SpriteTest, PictureFilesLoadThroughTheTextureCache) {
 
     sprite->setTexture(std::string("missing.png"));
     EXPECT_EQ(sprite->getResourceName(), "pic.png") << "a missing picture leaves the sprite as it was";
-    fs::remove_all(root);
 }
 
 TEST_F(SpriteTest, LayerColorFillsItsBoxFromItsBottomLeftCorner) {
@@ -417,7 +407,7 @@ TEST_F(SpriteTest, BatchNodeTakesOnlySpritesOfItsTexture) {
     RefPtr<Sprite> stranger = Sprite::createWithTexture(other.texture());
     EXPECT_DEBUG_DEATH(batch->addChild(stranger), "batch");
     EXPECT_DEBUG_DEATH(batch->addChild(Node::create(), 0), "only sprites");
-    Node* asNode = batch.get();  // the overloads override Node's, so a plain Node pointer is checked too
+    Node* asNode = batch.get();  // Node asks the batch, so a plain Node pointer is checked too
     EXPECT_DEBUG_DEATH(asNode->addChild(Node::create(), 0, "plain"), "only sprites");
     EXPECT_EQ(batch->getChildrenCount(), 2u);
 

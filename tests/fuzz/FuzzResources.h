@@ -3,16 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
 
-#include <unistd.h>
-
 #include "engine/assets/FileUtils.h"
 #include "engine/base/Log.h"
+#include "tests/support/TempDir.h"
 
 namespace fuzzing {
 
@@ -25,17 +24,18 @@ inline std::string& resourceDir() {
 // in /tmp during a run.
 inline void useFreshResourceRoot(const std::string& tag) {
     stage::setLogSink([](std::string_view) {});
-    std::string pattern = "/tmp/" + tag + ".XXXXXX";
-    if (!mkdtemp(pattern.data())) std::abort();
-    resourceDir() = pattern;
-    std::atexit([] { std::filesystem::remove_all(resourceDir()); });
+    static stage::test::TempDir dir(tag);  // removed at exit
+    resourceDir() = dir.path();
     stage::FileUtils::getInstance().setResourceRoot(resourceDir());
 }
 
 // The input as the file `name` under the resources root. A plain write: the atomic one flushes to the
-// disk, which would make each input slow.
+// disk, which would make each input slow. The old file is removed first, because rewriting a file in
+// place by truncating it makes ext4 write its blocks out on close, which halves the runs per second.
 inline void writeInputAs(const std::string& name, const uint8_t* data, size_t size) {
-    std::ofstream file(resourceDir() + "/" + name, std::ios::binary | std::ios::trunc);
+    const std::string path = resourceDir() + "/" + name;
+    std::remove(path.c_str());
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     if (!file) std::abort();
 }

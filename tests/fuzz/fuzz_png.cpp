@@ -9,6 +9,7 @@
 #include "engine/assets/Image.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/base/Log.h"
+#include "tests/support/Crc32.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -24,14 +25,7 @@ namespace {
 // A megapixel is plenty for the decoder's paths and keeps forged headers from costing time.
 constexpr size_t kFuzzMaxPixels = size_t{1} << 20;
 
-uint32_t crc32Of(const uint8_t* data, size_t n) {
-    uint32_t crc = 0xffffffffu;
-    for (size_t i = 0; i < n; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return crc ^ 0xffffffffu;
-}
+constexpr auto& crc32Of = stage::test::crc32;
 
 // Rewrites the CRC of every complete chunk after the 8-byte signature.
 void fixChunkCrcs(std::vector<uint8_t>& png) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the seed inputs of fuzz_png and fuzz_framelist into corpus/. Run it again after changing it;
+"""Writes the seed inputs of fuzz_png, fuzz_framelist and fuzz_particles into corpus/. Run it again after changing it;
 the seeds are committed, so the fuzz tests do not need it."""
 import os
 import struct
@@ -100,6 +100,67 @@ def framelist_seeds():
           '<unknown/></array></plist>')
 
 
+def particle_file(keys):
+    body = "".join("<key>%s</key>%s\n" % (k, v) for k, v in keys)
+    return '<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>\n' + body + '</dict></plist>\n'
+
+
+def real(x):
+    return "<real>%s</real>" % x
+
+
+def integer(n):
+    return "<integer>%s</integer>" % n
+
+
+def string(s):
+    return "<string>%s</string>" % s
+
+
+def particle_seeds():
+    # The game's sparkle (as the asset tool writes it), with its picture beside the file.
+    write("fuzz_particles", "sparkle.plist", particle_file([
+        ("maxParticles", integer(60)), ("duration", real(-1)), ("emissionRate", real(30)),
+        ("emitterType", integer(0)), ("particleLifespan", real(1.6)), ("particleLifespanVariance", real(0.5)),
+        ("angle", real(90)), ("angleVariance", real(180)), ("sourcePositionVariancex", real(50)),
+        ("sourcePositionVariancey", real(40)), ("speed", real(70)), ("speedVariance", real(25)),
+        ("gravityy", real(-30)), ("tangentialAcceleration", real(10)), ("tangentialAccelVariance", real(20)),
+        ("startParticleSize", real(26)), ("startParticleSizeVariance", real(10)), ("finishParticleSize", real(8)),
+        ("finishParticleSizeVariance", real(4)), ("rotationStartVariance", real(180)), ("rotationEnd", real(180)),
+        ("rotationEndVariance", real(90)), ("startColorRed", real(1.0)), ("startColorGreen", real(0.85)),
+        ("startColorBlue", real(0.35)), ("startColorAlpha", real(1.0)), ("finishColorAlpha", real(0)),
+        ("blendFuncSource", integer(770)), ("blendFuncDestination", integer(1)),
+        ("textureFileName", string("dot.png"))]))
+    # Radius mode for a short duration, rate from count and life, the picture through the search root.
+    write("fuzz_particles", "radius.plist", particle_file([
+        ("maxParticles", integer(12)), ("duration", real(0.3)), ("emissionRate", real(0)),
+        ("emitterType", integer(1)), ("particleLifespan", real(0.4)), ("maxRadius", real(80)),
+        ("maxRadiusVariance", real(10)), ("minRadius", real(5)), ("rotatePerSecond", real(360)),
+        ("rotatePerSecondVariance", real(90)), ("finishParticleSize", real(-1)), ("rotationIsDir", integer(1)),
+        ("startColorVarianceRed", real(0.5)), ("finishColorVarianceAlpha", real(1)),
+        ("blendFuncSource", integer(1)), ("blendFuncDestination", integer(771)),
+        ("textureFileName", string("root.png"))]))
+    # Numbers at and past their ends: no life, a vanishing life, huge rates, sizes, speeds and colours.
+    write("fuzz_particles", "extremes.plist", particle_file([
+        ("maxParticles", integer(2000000000)), ("duration", real("1e38")), ("emissionRate", real("3e38")),
+        ("particleLifespan", real("1e-40")), ("particleLifespanVariance", real("-3e38")),
+        ("speed", real("3e38")), ("speedVariance", real("3e38")), ("gravityx", real("-3e38")),
+        ("radialAcceleration", real("3e38")), ("startParticleSize", real("1e30")),
+        ("finishParticleSize", real("-1e30")), ("startColorRed", real("3e38")), ("startColorVarianceRed", real("3e38")),
+        ("finishColorGreen", real("-3e38")), ("angle", real("1e30")), ("rotationStart", real("nan")),
+        ("blendFuncSource", integer(-5)), ("blendFuncDestination", string("12abc")),
+        ("textureFileName", string("dot.png"))]))
+    # Nothing but defaults; a life of zero; a picture that does not exist; not a dictionary at all.
+    write("fuzz_particles", "empty.plist", particle_file([]))
+    write("fuzz_particles", "no_life.plist", particle_file([
+        ("maxParticles", integer(5)), ("particleLifespan", real(0)), ("emissionRate", real(0)),
+        ("textureFileName", string("../fx/dot.png"))]))
+    write("fuzz_particles", "no_texture.plist", particle_file([
+        ("maxParticles", string("7")), ("textureFileName", string("nowhere.png"))]))
+    write("fuzz_particles", "array.plist", '<plist><array><dict><key>maxParticles</key><integer>3</integer></dict></array></plist>')
+
+
 if __name__ == "__main__":
     png_seeds()
     framelist_seeds()
+    particle_seeds()

@@ -6,8 +6,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <png.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -28,6 +26,7 @@
 #include "engine/audio/RecordingAudioEngine.h"
 #include "platform/headless/HeadlessHost.h"
 
+#include "tests/support/TempDir.h"
 #include "tests/support/TestPictures.h"
 
 namespace gametest {
@@ -72,9 +71,6 @@ inline std::string packagedResources() {
 class GameTest : public ::testing::Test {
 protected:
     GameTest() {
-        root_ = fs::temp_directory_path() /
-                ("zg_game_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter()++));
-        fs::remove_all(root_);
         fs::create_directories(resources());
         fs::create_directories(writable());
         resetGameSingletons();
@@ -84,8 +80,6 @@ protected:
     ~GameTest() override {
         host_.reset();
         resetGameSingletons();
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
     }
 
     fs::path resources() const { return root_ / "res"; }
@@ -106,12 +100,8 @@ protected:
     }
 
 private:
-    static int& counter() {
-        static int n = 0;
-        return n;
-    }
-
-    fs::path root_;
+    stage::test::TempDir tmp_{"zg_game_test"};
+    fs::path root_ = tmp_.path();
     std::unique_ptr<stage::HeadlessHost> host_;
 };
 

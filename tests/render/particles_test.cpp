@@ -12,6 +12,7 @@
 #include "engine/render/CountingRenderer.h"
 #include "engine/scene/ParticleSystem.h"
 #include "tests/render/RenderTestSupport.h"
+#include "tests/support/TempDir.h"
 
 using namespace render_test;
 
@@ -59,7 +60,6 @@ class ParticleTest : public RenderTest {
 protected:
     void SetUp() override {
         RenderTest::SetUp();
-        dir = fs::temp_directory_path() / ("zg_particles_" + std::to_string(::getpid()));
         fs::create_directories(dir / "fx");
         // The texture lives beside the particle file, in a folder that is not a search path.
         std::vector<uint8_t> white(8 * 8 * 4, 255);
@@ -70,7 +70,6 @@ protected:
         RenderTest::TearDown();
         TextureCache::destroyInstance();
         FileUtils::destroyInstance();
-        fs::remove_all(dir);
     }
     void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
     // Runs `seconds` of 1/60 s frames without drawing.
@@ -82,7 +81,8 @@ protected:
         return ParticleSystemQuad::create("fx/p.plist");
     }
 
-    fs::path dir;
+    stage::test::TempDir tmp{"zg_particles"};
+    fs::path dir = tmp.path();
 };
 
 }  // namespace

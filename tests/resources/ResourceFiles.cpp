@@ -97,12 +97,9 @@ const char* textOf(const TiXmlElement* e) { return e ? e->GetText() : nullptr; }
 }  // namespace
 
 std::optional<FrameList> readFrameList(const std::string& path) {
-    std::string text = readFile(path);
-    TiXmlDocument doc;
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    const TiXmlElement* root = doc.RootElement();
-    if (doc.Error() || !root) return std::nullopt;
-    const TiXmlElement* top = root->FirstChildElement("dict");
+    stage::test::XmlDocument xml(readFile(path));
+    if (!xml.ok()) return std::nullopt;
+    const TiXmlElement* top = xml.root->FirstChildElement("dict");
     const TiXmlElement* frames = lookup(top, "frames");
     const TiXmlElement* meta = lookup(top, "metadata");
     if (!frames || !meta) return std::nullopt;
@@ -132,11 +129,8 @@ std::vector<std::string> sceneSheets(const std::string& sceneXmlName) {
     std::vector<std::string> out;
     auto path = resolve(sceneXmlName);
     if (!path) return out;
-    std::string text = readFile(*path);
-    TiXmlDocument doc;
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    const TiXmlElement* root = doc.RootElement();
-    const TiXmlElement* list = root ? root->FirstChildElement() : nullptr;
+    stage::test::XmlDocument xml(readFile(*path));
+    const TiXmlElement* list = xml.root ? xml.root->FirstChildElement() : nullptr;
     if (!list) return out;
     int count = list->Attribute("resourceCount") ? std::atoi(list->Attribute("resourceCount")) : 0;
     const TiXmlElement* e = list->FirstChildElement();

@@ -1,13 +1,17 @@
 // Helpers for the tests of the generated Resources/: finding a name the way the game does (the root,
 // then the eighteen search paths in order), reading files, decoding PNGs and reading frame lists.
-// The data files themselves are read in the tests with TinyXML, as the game reads them.
+// The data files themselves are read in the tests with TinyXML, as the game reads them (DataFile).
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/support/TestXml.h"
 
 namespace restest {
 
@@ -49,6 +53,24 @@ struct FrameList {
 };
 // Reads a frame list (the engine's sprite sheet format); nothing when it is not one.
 std::optional<FrameList> readFrameList(const std::string& path);
+
+// A data file found through the search paths and parsed as the game parses it. Fails the running test
+// (and goes on) when the file is missing, is not XML or has no root element; `root` is null then.
+class DataFile : public stage::test::XmlDocument {
+public:
+    explicit DataFile(const std::string& name) : XmlDocument(foundText(name)) {
+        if (!resolve(name)) return;  // reported already
+        EXPECT_FALSE(doc.Error()) << name << ": " << doc.ErrorDesc();
+        EXPECT_TRUE(root) << name << " has no root element";
+    }
+
+private:
+    static std::string foundText(const std::string& name) {
+        auto path = resolve(name);
+        EXPECT_TRUE(path) << name << " is not in " << resourcesRoot();
+        return path ? readFile(*path) : std::string();
+    }
+};
 
 // The sheet base names listed by a scene XML (root, first child, its first resourceCount children).
 std::vector<std::string> sceneSheets(const std::string& sceneXmlName);

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <tinyxml.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,21 +18,8 @@
 
 namespace restest {
 
-// A data file found through the search paths, parsed from its whole text as UTF-8.
-struct Doc {
-    TiXmlDocument doc;
-    const TiXmlElement* root = nullptr;
-    explicit Doc(const std::string& name) {
-        auto path = resolve(name);
-        EXPECT_TRUE(path) << name << " is not in " << resourcesRoot();
-        if (!path) return;
-        std::string text = readFile(*path);
-        doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-        EXPECT_FALSE(doc.Error()) << name << ": " << doc.ErrorDesc();
-        root = doc.RootElement();
-        EXPECT_TRUE(root) << name << " has no root element";
-    }
-};
+// A data file found through the search paths, parsed as the game parses it.
+using Doc = DataFile;
 
 // Every frame of the sheets a scene XML lists, by name.
 inline std::map<std::string, FrameEntry> sceneFrames(const std::string& sceneXml) {

@@ -17,6 +17,7 @@
 #include "tools/assetgen/RecipeText.h"
 #include "tools/assetgen/Sheets.h"
 #include "tools/assetgen/Sounds.h"
+#include "tests/support/TempDir.h"
 
 using namespace assetgen;
 namespace fs = std::filesystem;
@@ -503,17 +504,8 @@ std::map<std::string, std::string> filesOf(const fs::path& dir) {
 }
 
 struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "assetgen-test-XXXXXX").string();
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        path = mkdtemp(buf.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
+    stage::test::TempDir dir{"assetgen-test"};
+    fs::path path = dir.path();
 };
 
 }  // namespace

@@ -16,20 +16,7 @@ using namespace restest;
 
 namespace {
 
-// A parsed data file found through the search paths.
-struct Doc {
-    TiXmlDocument doc;
-    const TiXmlElement* root = nullptr;
-    explicit Doc(const std::string& name) {
-        auto path = resolve(name);
-        EXPECT_TRUE(path) << name << " is not in " << resourcesRoot();
-        if (!path) return;
-        std::string text = readFile(*path);
-        doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-        EXPECT_FALSE(doc.Error()) << name << ": " << doc.ErrorDesc();
-        root = doc.RootElement();
-    }
-};
+using Doc = DataFile;
 
 // The game's rule for integers: the leading decimal digits.
 int intAttr(const TiXmlElement* e, const char* name) {

@@ -30,11 +30,8 @@ std::set<std::string> registryNames(const std::string& file) {
     std::set<std::string> names;
     auto path = resolve(file);
     if (!path) return names;
-    std::string text = readFile(*path);
-    TiXmlDocument doc;
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    for (const TiXmlElement* e = doc.RootElement() ? doc.RootElement()->FirstChildElement() : nullptr; e;
-         e = e->NextSiblingElement()) {
+    stage::test::XmlDocument xml(readFile(*path));
+    for (const TiXmlElement* e = xml.root ? xml.root->FirstChildElement() : nullptr; e; e = e->NextSiblingElement()) {
         if (e->Attribute("name")) names.insert(e->Attribute("name"));
     }
     return names;
