@@ -3,6 +3,9 @@
 
 #include <cassert>
 
+#include "Classes/Chameleon1.h"
+#include "Classes/Chameleon2.h"
+#include "Classes/Chameleon3.h"
 #include "Classes/Check.h"
 #include "Classes/GameXml.h"
 #include "Classes/KaiChang.h"
@@ -55,6 +58,9 @@ const std::vector<SceneRecipe>& sceneRecipes() {
     static const std::vector<SceneRecipe> recipes = {
         {SCENE_KAICHANG, SCENE_KAICHANG, &withLayer<KaiChang>},
         {SCENE_MAIN, SCENE_MAIN, &withLayer<MainScene>},
+        {SCENE_CHAMELEON1, SCENE_CHAMELEON1, &withLayer<Chameleon1>},
+        {SCENE_CHAMELEON2, SCENE_CHAMELEON2, &withLayer<Chameleon2>},
+        {SCENE_CHAMELEON3, SCENE_CHAMELEON3, &withLayer<Chameleon3>},
         {SCENE_MOUSE1, SCENE_MOUSE1, &withLayer<Mouse1>},
         {SCENE_MOUSE2, SCENE_MOUSE2, &withLayer<Mouse2>},
         {SCENE_MOUSE3, SCENE_MOUSE3, &withLayer<Mouse3>},
