@@ -1,17 +1,18 @@
 // TeachLayer: the first-run tutorial's spotlight over the main scene.
 //
 // The whole screen is dimmed (black, opacity 200) except one spot in the shape of the enlarged
-// "main_tanhao.png" frame (its pixels of alpha above kSpotAlphaThreshold) over the next thing to tap. A touch inside the spot goes on to
-// the room below; any other touch, and every touch while the spot is hidden, is stopped here, so
-// nothing behind the overlay hears it. teach() moves the spot to the next of the hint positions (story
-// button, a story cell, character button, first character cell) and counts on; past the twentieth
-// position the spot goes to (0, 0).
+// "main_tanhao.png" frame (its pixels of alpha above kSpotAlphaThreshold) over the next thing to tap.
+// A touch inside the spot goes on to the room below; any other touch, and every touch while the spot
+// is hidden, is stopped here, so nothing behind the overlay hears it. teach() moves the spot to the
+// next of the hint positions (story button, a story cell, character button, first character cell) and
+// counts on; past the twentieth position the spot goes to (0, 0).
 //
 // The spot stays until the tutorial moves on: a tap through it that opens nothing leaves it where it
 // is. The room hides it (hideSpot) while a table slides, and when the slide is over either shows the
 // next hint (teach, a table has slid out) or shows the spot again on what is to be tapped now
 // (teachAgain): back on the button when the table the spot lay on has slid back behind it. So the
 // child always has the spot to tap, whichever way the table went.
+//
 // beginTeach() takes the hint index up from the saved progress (Game::teachStep), so every room the
 // tutorial begins in starts at the first spot of the step the child has reached, however the last
 // room was left.
