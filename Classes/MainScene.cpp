@@ -126,6 +126,15 @@ void teachNextHint() {
     if (Game::getInstance()->teach) TeachLayer::getInstance()->teach();
 }
 
+// While the tutorial is active: no spot while a table slides; after a table has slid back, the spot
+// again on what is to be tapped now (see TeachLayer::teachAgain).
+void teachHideSpot() {
+    if (Game::getInstance()->teach) TeachLayer::getInstance()->hideSpot();
+}
+void teachHintAgain() {
+    if (Game::getInstance()->teach) TeachLayer::getInstance()->teachAgain();
+}
+
 // Reads one table description; false (data untouched) when an attribute is missing.
 bool readTableData(const TiXmlElement* element, int32_t type, TableData& data) {
     int count = 0;
@@ -570,6 +579,8 @@ float MainScene::storySlideDistance() const {
 
 void MainScene::slideTable(stage::Sprite* table, float dx, void (MainScene::*done)()) {
     if (!table) return;
+    // What the tutorial's spot lay on is on the move; the spot shows again when the slide is over.
+    teachHideSpot();
     table->runAction(stage::Sequence::create(stage::MoveBy::create(kSlideSeconds, {dx, 0.0f}),
                                              stage::CallFunc::create([this, done] { (this->*done)(); })));
 }
@@ -612,11 +623,14 @@ void MainScene::storyTableDidApear() {
 
 void MainScene::shiZiTableDidDisapear() {
     tableButtonShake(SHIZI_BUTTON);
+    // A table that slid back (a touch beside it, or its button) leaves the child its button to tap.
+    teachHintAgain();
     buttonsReady = true;
 }
 
 void MainScene::storyTableDidDisapear() {
     tableButtonShake(STORY_BUTTON);
+    teachHintAgain();
     buttonsReady = true;
 }
 

@@ -15,7 +15,9 @@
 // story button (right) slides out the story table, one cell per story in story order. At most one table
 // is out; while one slides (0.5 s) the buttons and the room ignore touches. A tap on a cell opens the
 // lesson through the loading scene; the first story cell and the first character cell also move the
-// first-run tutorial on (its overlay is added here while the tutorial runs).
+// first-run tutorial on (its overlay is added here while the tutorial runs). The tutorial's spot is
+// hidden while a table slides; a table slid out shows the next spot, one slid back (a touch beside it,
+// or its button) shows the spot again on its button, so the child always has something to tap.
 //
 // Safe with broken data: a table description with more character cells than there are pages shows
 // one cell per page, and a touched cell outside its table, or on a table that is not out, opens

@@ -94,21 +94,35 @@ stage::Vec2 TeachLayer::getHintPosition(int index) const {
     return hintPositions[static_cast<size_t>(index)];
 }
 
+void TeachLayer::showHint(int index) {
+    spotlight->setVisible(true);
+    spotlight->setPosition(getHintPosition(index));
+}
+
 void TeachLayer::teach() {
     if (!teaching) return;
-    spotlight->setVisible(true);
-    spotlight->setPosition(getHintPosition(hintIndex));
+    showHint(hintIndex);
     ++hintIndex;
+}
+
+void TeachLayer::hideSpot() {
+    if (teaching) spotlight->setVisible(false);
+}
+
+void TeachLayer::teachAgain() {
+    if (!teaching || hintIndex <= 0) return;
+    // A cell's spot over a table that has gone would light an empty place and lead nowhere: the
+    // button before it opens the table again, and its sliding out counts on to the cell once more.
+    if (isCellHint(hintIndex - 1)) --hintIndex;
+    showHint(hintIndex - 1);
 }
 
 bool TeachLayer::touchBegan(stage::Touch* touch, stage::Event* event) {
     // The stencil lives in the clipping node's space, which is this layer's (both at the origin).
     stage::Vec2 point = convertToNodeSpace(touch->getLocation());
-    if (spotlight->getBoundingBox().containsPoint(point)) {
-        // The room gets the touch; it stays dimmed all over until the next hint.
-        spotlight->setVisible(false);
-    } else {
-        event->stopPropagation();
-    }
+    // The spot stays: only a tap that moves the tutorial on changes it (the room sees to that). A
+    // hidden spot lets nothing through: while a table slides the whole room is dimmed, and a touch on
+    // the table passing under the spot's place must not open a lesson the child was not shown.
+    if (!spotlight->isVisible() || !spotlight->getBoundingBox().containsPoint(point)) event->stopPropagation();
     return false;
 }

@@ -1,10 +1,18 @@
 // TeachLayer: the first-run tutorial's spotlight over the main scene.
 //
 // The whole screen is dimmed (black, opacity 200) except one spot in the shape of the enlarged
-// "main_tanhao.png" frame (its pixels of alpha above kSpotAlphaThreshold) over the next thing to tap. A touch inside the spot hides it and goes on to
-// the room below; any other touch is stopped here, so nothing behind the overlay hears it. teach()
-// moves the spot to the next of the hint positions (story button, a story cell, character button,
-// first character cell) and counts on; past the twentieth position the spot goes to (0, 0).
+// "main_tanhao.png" frame (its pixels of alpha above kSpotAlphaThreshold) over the next thing to tap.
+// A touch inside the spot goes on to the room below; any other touch, and every touch while the spot
+// is hidden, is stopped here, so nothing behind the overlay hears it. teach() moves the spot to the
+// next of the hint positions (story button, a story cell, character button, first character cell) and
+// counts on; past the twentieth position the spot goes to (0, 0).
+//
+// The spot stays until the tutorial moves on: a tap through it that opens nothing leaves it where it
+// is. The room hides it (hideSpot) while a table slides, and when the slide is over either shows the
+// next hint (teach, a table has slid out) or shows the spot again on what is to be tapped now
+// (teachAgain): back on the button when the table the spot lay on has slid back behind it. So the
+// child always has the spot to tap, whichever way the table went.
+//
 // beginTeach() takes the hint index up from the saved progress (Game::teachStep), so every room the
 // tutorial begins in starts at the first spot of the step the child has reached, however the last
 // room was left.
@@ -52,7 +60,14 @@ public:
     void endTeach();
     // Shows the spot at the next hint position (only while the tutorial runs).
     void teach();
-    // Lets a touch inside the spot through (hiding the spot) and stops every other; never claims.
+    // The tutorial's target is moving (a table slides): no spot, and no touch through, until the room
+    // shows one again (only while the tutorial runs).
+    void hideSpot();
+    // Shows the spot again on what is to be tapped now: the hint before the last one when the last lay
+    // on a table cell (its table has slid back: the button that opens it), else the last one again
+    // (only while the tutorial runs, once a hint was shown).
+    void teachAgain();
+    // Lets a touch inside the shown spot through and stops every other; never claims.
     bool touchBegan(stage::Touch* touch, stage::Event* event);
 
     bool isTeaching() const { return teaching; }
@@ -60,11 +75,16 @@ public:
     stage::Sprite* getSpotlight() const { return spotlight; }
     // The spot position of a hint index; (0, 0) for an index outside the table.
     stage::Vec2 getHintPosition(int index) const;
+    // Hints come in pairs, a button and then the first cell of the table it opens: true for the cells.
+    static bool isCellHint(int index) { return index % 2 == 1; }
 
     void onEnter() override;
     std::string getDescription() const override { return "TeachLayer"; }
 
 private:
+    // The spot, shown at hint `index`.
+    void showHint(int index);
+
     stage::Sprite* spotlight = nullptr;  // the clipping node's stencil (owned by it)
     int hintIndex = 0;
     std::array<stage::Vec2, kHintCount> hintPositions{};

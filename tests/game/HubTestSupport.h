@@ -130,7 +130,8 @@ protected:
             frame(stage::formatString("story_cell%d.png", i), 108, 120);
         }
         frame("main_lock.png", 40, 44);
-        frame("main_tanhao.png", 40, 40);
+        // The packaged size: the tutorial's spot (this frame scaled by 3) takes touches over 300 x 354.
+        frame("main_tanhao.png", 100, 118);
     }
 
     void writeResources() {

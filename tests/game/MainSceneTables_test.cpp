@@ -15,6 +15,7 @@
 #include "tests/game/HubTestSupport.h"
 
 using ::testing::ElementsAre;
+using stage::Rect;
 
 namespace {
 
@@ -462,6 +463,104 @@ TEST_F(TablesTest, LeavingTheRoomDuringTheTutorialAndComingBackStartsTheStepAgai
         EXPECT_EQ(overlay->getSpotlight()->getPosition(), r.cellSpot);
         EXPECT_EQ(game()->teachStep, r.step) << "leaving saves no step";
     }
+}
+
+// A tap through the spot that does not move the tutorial on never leaves the child without a spot:
+// one that opens nothing leaves the spot where it is; one that slides the step's table back (beside
+// the table, or on its button) brings the spot back to the button once the table is in. Either way
+// the tutorial then goes on to its end as before.
+TEST_F(TablesTest, ATapThroughTheSpotThatDoesNotMoveTheTutorialOnLeavesASpotToTap) {
+    struct Road {
+        const char* name;
+        int32_t step;
+        bool tableOut;      // the step's table is out (the cell's spot showing) before the tap
+        stage::Vec2 tap;    // inside the spot's touch area
+        bool tableGoesBack;
+    };
+    const Road roads[] = {
+        {"story cell's spot, above the table", 0, true, {410, 200}, true},
+        {"story cell's spot, below the table", 0, true, {410, 10}, true},
+        {"story cell's spot, on the board beside the cells", 0, true, {300, 80}, false},
+        {"story button's spot, beside the button", 0, false, {1000, 200}, false},
+        {"character cell's spot, on the character button", 2, true, {74, 89}, true},
+        {"character cell's spot, above the table", 2, true, {163, 200}, true},
+        {"character cell's spot, on the locked second cell", 2, true, {300, 80}, false},
+        {"character button's spot, beside the button", 2, false, {170, 10}, false},
+    };
+    auto follow = [&](const Road& r) {
+        TeachLayer::destroyInstance();
+        game()->teach = true;
+        game()->teachStep = r.step;
+        game()->lock.fill(true);
+        game()->lock[0] = r.step != 2;  // the character step comes once the first story is finished
+        game()->currentScene = SCENE_MAIN;
+        MainScene* room = showRoom();
+        TeachLayer* overlay = TeachLayer::getInstance();
+        stage::Sprite* spot = overlay->getSpotlight();
+        const stage::Vec2 buttonSpot = overlay->getHintPosition(r.step);
+        const stage::Vec2 cellSpot = overlay->getHintPosition(r.step + 1);
+        auto stepTableOut = [&] { return r.step == 0 ? room->isStoryTableShown() : room->isShiZiTableShown(); };
+        if (r.tableOut) {
+            tapAt(buttonSpot);
+            host().advance(0.55);
+            ASSERT_TRUE(stepTableOut());
+        }
+        const stage::Vec2 before = spot->getPosition();
+        const Rect area = spot->getBoundingBox();
+        ASSERT_TRUE(area.containsPoint(r.tap)) << "the tap lies inside the spot's touch area";
+
+        tapAt(r.tap);
+        EXPECT_EQ(game()->currentScene, SCENE_MAIN) << "nothing opened";
+        if (r.tableGoesBack) {
+            EXPECT_FALSE(stepTableOut());
+            EXPECT_FALSE(spot->isVisible()) << "no spot while the table slides";
+        } else {
+            EXPECT_TRUE(spot->isVisible()) << "a tap that opened nothing leaves the spot";
+            EXPECT_EQ(spot->getPosition(), before);
+        }
+        host().advance(0.55);
+        EXPECT_TRUE(spot->isVisible());
+        EXPECT_EQ(spot->getPosition(), r.tableGoesBack ? buttonSpot : before);
+        EXPECT_EQ(stepTableOut(), r.tableOut && !r.tableGoesBack);
+
+        // And on to the end of the step, each tap under the spot.
+        if (!stepTableOut()) {
+            tapAt(spot->getPosition());
+            host().advance(0.55);
+            ASSERT_TRUE(stepTableOut());
+        }
+        ASSERT_EQ(spot->getPosition(), cellSpot);
+        EXPECT_TRUE(spot->isVisible());
+        tapAt(cellSpot);
+        EXPECT_EQ(game()->currentScene, r.step == 0 ? SCENE_CHAMELEON1 : SCENE_PAGE1);
+        EXPECT_EQ(game()->teachStep, r.step == 0 ? 2 : 0);
+        EXPECT_EQ(game()->teach, r.step == 0);
+    };
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.name);
+        follow(r);
+    }
+}
+
+// While the step's table slides out the spot is gone and nothing gets through where it was: not even
+// the cells passing under that place, which would open a lesson the child was not shown.
+TEST_F(TablesTest, WhileTheTutorialsTableSlidesNoTapGetsThrough) {
+    game()->teach = true;
+    game()->teachStep = 0;
+    game()->currentScene = SCENE_MAIN;
+    MainScene* room = showRoom();
+    TeachLayer* overlay = TeachLayer::getInstance();
+    tapAt({972, 52});
+    host().advance(0.2);
+    ASSERT_FALSE(overlay->getSpotlight()->isVisible());
+    effectsPlayed();
+    tapAt({960, 25});  // below the button, in the spot's place: the train cell on its way out
+    EXPECT_EQ(game()->currentScene, SCENE_MAIN);
+    EXPECT_TRUE(effectsPlayed().empty());
+    host().advance(0.35);
+    EXPECT_TRUE(room->isStoryTableShown());
+    EXPECT_TRUE(overlay->getSpotlight()->isVisible());
+    EXPECT_EQ(overlay->getSpotlight()->getPosition(), stage::Vec2(410, 57));
 }
 
 // A savedata whose step the game never writes (here the largest int) starts the tutorial at the

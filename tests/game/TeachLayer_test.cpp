@@ -74,12 +74,62 @@ TEST_F(TeachLayerTest, OnlyTouchesInsideTheSpotReachTheRoom) {
                          Tap{"just outside the spot", {spot.x + kHalfSpot + 1, spot.y}, false},
                          Tap{"on the spot's edge", {spot.x - kHalfSpot, spot.y + kHalfSpot}, true},
                          Tap{"inside the spot", spot, true}}) {
-        overlay()->getSpotlight()->setVisible(true);
         roomTouches = 0;
         host().tap(t.at.x, t.at.y);
         EXPECT_EQ(roomTouches, t.reachesRoom ? 1 : 0) << t.what;
-        EXPECT_EQ(overlay()->getSpotlight()->isVisible(), !t.reachesRoom) << t.what << ": a pass hides the spot";
+        // The stand-in room moves nothing on: the spot stays for the child to tap.
+        EXPECT_TRUE(overlay()->getSpotlight()->isVisible()) << t.what << ": a pass alone leaves the spot";
+        EXPECT_EQ(spotCentre(), spot) << t.what;
     }
+
+    // While the spot is hidden (a table slides) no touch gets through, not even where it was.
+    overlay()->hideSpot();
+    EXPECT_FALSE(overlay()->getSpotlight()->isVisible());
+    roomTouches = 0;
+    host().tap(spot.x, spot.y);
+    EXPECT_EQ(roomTouches, 0);
+}
+
+// After a table has slid back the spot shows again on what is to be tapped: a cell's spot goes back
+// to its button (and the button's table, sliding out again, counts on to the cell), a button's spot
+// stays on the button.
+TEST_F(TeachLayerTest, TeachAgainShowsTheSpotOnTheButtonOfTheTableThatWentBack) {
+    struct Case {
+        const char* what;
+        int32_t step;
+        int hintsShown;  // teach() calls before the table went back
+        stage::Vec2 again;
+        int hintIndexAfter;
+    } const cases[] = {
+        {"story button", 0, 1, {972, 52}, 1},
+        {"story cell: back to the story button", 0, 2, {972, 52}, 1},
+        {"character button", 2, 1, {53, 61}, 3},
+        {"character cell: back to the character button", 2, 2, {53, 61}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Game::getInstance()->teachStep = c.step;
+        overlay()->beginTeach();
+        for (int i = 0; i < c.hintsShown; ++i) overlay()->teach();
+        overlay()->hideSpot();
+        overlay()->teachAgain();
+        EXPECT_TRUE(overlay()->getSpotlight()->isVisible());
+        EXPECT_EQ(spotCentre(), c.again);
+        EXPECT_EQ(overlay()->getHintIndex(), c.hintIndexAfter);
+        // Again and again: the same spot, wherever the child lets the table go.
+        overlay()->teachAgain();
+        EXPECT_EQ(spotCentre(), c.again);
+        overlay()->teach();
+        EXPECT_EQ(spotCentre(), overlay()->getHintPosition(c.step + 1)) << "the table out again: its cell";
+    }
+
+    // Outside the tutorial neither hides nor shows anything.
+    overlay()->endTeach();
+    overlay()->hideSpot();
+    EXPECT_TRUE(overlay()->getSpotlight()->isVisible());
+    overlay()->getSpotlight()->setVisible(false);
+    overlay()->teachAgain();
+    EXPECT_FALSE(overlay()->getSpotlight()->isVisible());
 }
 
 TEST_F(TeachLayerTest, TeachMovesTheSpotThroughTheHintsOnlyWhileTeaching) {
