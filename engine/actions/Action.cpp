@@ -1,3 +1,8 @@
+// The steps every action shares: start and stop, an instant action's single update(1) and an interval
+// action's elapsed-time clock. The timing contract they keep is in Action.h. ActionInterval::step()
+// counts elapsed time in double and passes exactly t = 1 once isDone() (within kTimeEpsilon), so the
+// last step lands on the end value, never one rounding short of it. An action without a reverse asserts
+// in reverse() (a programmer's mistake) and returns null where assertions are off.
 #include "engine/actions/Action.h"
 
 #include <algorithm>

@@ -1,3 +1,10 @@
+// Sequence, Spawn, Repeat, RepeatForever and TargetedAction; how time flows through them is in
+// ActionComposite.h. Each inner action sits in an InnerAction that remembers how much time it has
+// really been given, so each step hands it the difference up to the composite's clock and float
+// rounding is made up on the next step instead of adding up over a long chain. After every inner step a
+// composite checks its own target: null means a call-back stopped it, and it returns at once without
+// touching anything more. update(1) runs each inner action to its own end (kToTheEnd) rather than to a
+// computed time; endless inner actions are never run "to the end".
 #include "engine/actions/ActionComposite.h"
 
 #include <algorithm>

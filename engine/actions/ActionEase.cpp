@@ -1,3 +1,8 @@
+// The easing curves over one shared ActionEase, which starts and stops the inner action with itself and
+// drives it through update(); the curves are listed in ActionEase.h. update() passes 0 and 1 through
+// untouched, so pow()'s rounding never leaves the inner action short of its end. A reverse exists only
+// when the inner action's reverse is itself an interval action (null otherwise); EaseIn and EaseOut
+// reverse with 1/rate, EaseInOut keeps its rate.
 #include "engine/actions/ActionEase.h"
 
 #include <cassert>

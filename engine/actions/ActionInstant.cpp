@@ -1,3 +1,7 @@
+// The instant actions of ActionInstant.h: each makes its one change in update() and does nothing when
+// its target is null (the action was stopped). Only Show, Hide and ToggleVisibility have reverses.
+// CallFunc and CallFuncN hold a reference to themselves while their function runs: the function may
+// stop the action or drop every other owner of it.
 #include "engine/actions/ActionInstant.h"
 
 #include "engine/scene/Node.h"

@@ -1,3 +1,7 @@
+// The interval actions of ActionInterval.h. End values are met exactly: at t = 1 the helpers here
+// (lerpExact, lerpChannel) return the end value itself rather than start + change * 1. A negative
+// duration is taken as zero. MoveBy re-reads the node's position each step and shifts its own path by
+// whatever moved the node since, so moves add up; RotateTo turns the shorter way (at most 180 degrees).
 #include "engine/actions/ActionInterval.h"
 
 #include <algorithm>

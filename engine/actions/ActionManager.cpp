@@ -1,3 +1,10 @@
+// ActionManager: one Entry per target (held by unique_ptr so it stays put while the list grows), in the
+// order the targets first got an action, plus a map from target to entry. The contract is in
+// ActionManager.h. An entry holds its target by reference, which is what keeps a target with actions
+// alive. During update() nothing is erased: a removed action leaves a null slot, actions added to a
+// running entry are marked (freshFrom) so they first step next frame, and compact() sweeps afterwards.
+// Dead entries are released last, at the end of compact(), because a dying target may call back in
+// here.
 #include "engine/actions/ActionManager.h"
 
 #include <algorithm>
@@ -7,6 +14,7 @@
 
 namespace stage {
 
+// --- Adding, removing, looking up ----------------------------------------------------------------
 ActionManager::~ActionManager() {
     // Stop the actions before their targets go, so no stop() sees a dead node.
     updating_ = true;
@@ -134,6 +142,7 @@ void ActionManager::resumeTarget(const Node* target) {
     if (Entry* entry = find(target)) entry->paused = false;
 }
 
+// --- The frame -----------------------------------------------------------------------------------
 void ActionManager::update(float dt) {
     updating_ = true;
     // Entries are stable (unique_ptr); entries added during the loop are past `count` and wait a frame.
@@ -158,6 +167,7 @@ void ActionManager::update(float dt) {
     compact();  // only when something finished or was removed: a frame of running actions allocates nothing
 }
 
+// --- Sweeping after the frame --------------------------------------------------------------------
 void ActionManager::compact() {
     if (!needsCompaction_) return;
     needsCompaction_ = false;

@@ -1,3 +1,8 @@
+// Animate: picks the sprite's frame from the elapsed time (the rule is in Animate.h). step() works from
+// the double-precision elapsed time, not the float progress, so frame boundaries fall on time;
+// update(t), used when an ease or a composite drives it, maps t back to a time. The sprite's frame is
+// set only when the frame index changes. A loop count of 0 is taken as 1 when the action is made; the
+// target is found to be a Sprite (or not) once, at start.
 #include "engine/actions/Animate.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Animation and AnimationCache: frame-animation data and the animations by name (see Animation.h). A
+// missing frame or animation is logged and left out rather than stored as null; adding under a name
+// that is taken replaces the old animation. The cache is a lazily made singleton, main thread only.
 #include "engine/assets/Animation.h"
 
 #include "engine/base/Log.h"

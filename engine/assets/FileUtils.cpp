@@ -1,3 +1,8 @@
+// FileUtils: name resolution over the resources root and the search paths, whole-file reads, and the
+// writable directory. The contract is in FileUtils.h. A relative search path is taken under the root.
+// writeDataAtomically() writes a uniquely named temporary file beside the target (O_EXCL, so never
+// through a file someone else put there), fsyncs it, renames it over the target and then fsyncs the
+// directory; on any failure before the rename the temporary file is removed and the old file is kept.
 #include "engine/assets/FileUtils.h"
 
 #include "engine/base/Log.h"

@@ -1,3 +1,8 @@
+// Image: PNG decoding through libpng's simplified API, premultiplication and the raw-pixel
+// constructors. The contract is in Image.h. Before libpng sees the bytes, chunksFitInData() walks the
+// chunks up to IEND and refuses any chunk that claims more bytes than remain, because libpng allocates
+// a chunk's declared length before reading it. The size limit is checked from the header, before the
+// pixel buffer is allocated; a guard frees libpng's decoder state on every path out.
 #include "engine/assets/Image.h"
 
 #include "engine/assets/FileUtils.h"

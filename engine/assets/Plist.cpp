@@ -1,3 +1,8 @@
+// Plist: the value tree's forgiving conversions, the XML walk that builds the tree, and the parsers for
+// the "{x,y}" strings of frame lists. What is accepted and what is left out is in Plist.h. The problems
+// of one parse are logged through a ParseReport: the first 8 in full, then a count, and any text from
+// the file is cut to 40 bytes in a log line, so a broken or hostile file cannot flood the log. Numbers
+// that do not fit are clamped (integers) or taken as 0 (non-finite reals), never undefined.
 #include "engine/assets/Plist.h"
 
 #include "engine/assets/FileUtils.h"

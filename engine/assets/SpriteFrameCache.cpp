@@ -1,3 +1,9 @@
+// SpriteFrameCache: reading frame lists into sprite frames, and the frames by name. The keys accepted
+// and the checks made are in SpriteFrameCache.h. A frame list's picture is loaded only once the list
+// has proved to hold a frames dict. Each frame remembers the full path of the list it came from, which
+// is what removeSpriteFramesFromFile() matches; a frame named like an existing one replaces it. A frame
+// that cannot be used is skipped and logged (the first 8 per list, then a count) and the rest of the
+// list still loads.
 #include "engine/assets/SpriteFrameCache.h"
 
 #include "engine/assets/FileUtils.h"

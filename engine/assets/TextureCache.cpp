@@ -1,3 +1,11 @@
+// TextureCache: synchronous loads and look-ups, and the one worker thread behind addImageAsync(). The
+// contract (completion order, ownership, threads) is in TextureCache.h. Every async request, whether it
+// needs decoding or not, joins one main-thread FIFO (requests_); a drain delivers from its front and
+// stops at the first request not yet ready, which keeps completions in request order. The worker,
+// started on the first decode, writes only a request's result fields, under workerMutex_; the texture
+// is made on the main thread at completion, and a file another load cached in the meantime is shared,
+// not made twice. The instance is a function-local static so that it (and the join of its worker) goes
+// before the main-thread queue at exit.
 #include "engine/assets/TextureCache.h"
 
 #include "engine/assets/FileUtils.h"

@@ -1,3 +1,8 @@
+// resampleForPitch(), by the method described in PitchShift.h. The pitch is clamped to the allowed
+// range first. SDL's audio stream holds back the tail of its resampling filter even when flushed, so
+// the input gets TAIL_PADDING_FRAMES of silence after it (0x80 for unsigned formats) and the output is
+// cut to the length the source rate asks for, about frames / pitch. A buffer too large for SDL's int
+// sizes, or a failed conversion (logged), gives an empty result.
 #include "engine/audio/internal/PitchShift.h"
 
 #include "engine/base/Log.h"

@@ -1,3 +1,8 @@
+// RecordingAudioEngine: each do...() hook appends one AudioCall with its arguments as given, then
+// updates the simulated state described in RecordingAudioEngine.h; toString() and operator<< print the
+// calls so a failing test shows them readably. Effect ids count up from 1 and skip NO_EFFECT when they
+// wrap; a paused effect is alive but not "playing"; unloading a sound ends its live effects, as on the
+// device.
 #include "engine/audio/RecordingAudioEngine.h"
 
 #include <algorithm>

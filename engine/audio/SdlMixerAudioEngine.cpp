@@ -1,3 +1,10 @@
+// SdlMixerAudioEngine: device set-up and tear-down, music, and effects on the mixer's channels; the
+// behaviour is described in internal/SdlMixerAudioEngine.h. Without an open device every call goes to
+// the silent backend held beside it. Each channel remembers the id and gain of the effect last given to
+// it. An id is found only on that channel and only while it plays, so a finished or reused channel
+// makes the id stale. When every channel is busy, the one with the lowest id (the oldest effect) is
+// halted and reused. Pitched copies of a sound borrow sample buffers kept with the sound; freeing a
+// sound halts every channel that plays any of them.
 #include "engine/audio/internal/SdlMixerAudioEngine.h"
 
 #include "engine/assets/FileUtils.h"

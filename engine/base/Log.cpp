@@ -1,3 +1,8 @@
+// log() and its sink; the contract is in Log.h. A line is formatted before the lock is taken (into a
+// 512-byte stack buffer, on the heap when longer), loses its trailing newlines, and only the call to
+// the sink runs under the lock. The mutex and the sink are function-local statics, so they exist
+// whenever log() is first called, even from another static's constructor.
+// NOTE: a sink must not call log() itself: the lock is not recursive.
 #include "engine/base/Log.h"
 
 #include <cstdarg>

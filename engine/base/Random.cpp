@@ -1,3 +1,7 @@
+// Random: seeding and the mapping of raw draws to ranges (Random.h says why the mapping is ours).
+// nextUpTo() throws back the draws above the last whole multiple of the span, so every value is equally
+// likely; nextFloat() uses the top 24 bits, so each result is an exact float below 1. The clock seed
+// mixes the wall clock with the steady clock, so two starts within one wall-clock tick still differ.
 #include "engine/base/Random.h"
 
 #include <chrono>

@@ -1,3 +1,6 @@
+// The string helpers of Strings.h. Paths are split at the last '/' only: no other separator, no
+// normalisation. leadingInteger() skips leading whitespace, takes one optional sign and saturates at
+// +/-LONG_MAX rather than overflowing.
 #include "engine/base/Strings.h"
 
 #include <climits>

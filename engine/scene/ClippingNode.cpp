@@ -1,3 +1,8 @@
+// ClippingNode: the stencil's share of the node lifecycle, and the clipped visit; the contract is in
+// ClippingNode.h. The stencil is not a child, so every lifecycle call (enter, exit, the transition
+// hooks, cleanup) is passed on to it here by hand: after this node's own on the way in, before it on
+// the way out. A stencil replaced while running leaves the running state before the new one enters.
+// Without a stencil, visit() is a plain node visit.
 #include "engine/scene/ClippingNode.h"
 
 #include <utility>

@@ -1,3 +1,10 @@
+// Director: scene changes, the frame, and the singleton's set-up and teardown; the frame's order is in
+// Director.h. While a scene runs, a change is only requested (requestNextScene) and applied at the
+// start of the next mainLoop(), so a scene never goes away under the code that asked for the change. A
+// request that supersedes one not yet applied cleans up the superseded scene unless it runs or is on
+// the stack, since nothing else would ever stop its timers and actions. A transition's end is a request
+// of its own (finishTransition) that hands the incoming scene over rather than entering it again.
+// Teardown cleans the scenes up while the scheduler and the action manager still exist.
 #include "engine/scene/Director.h"
 
 #include <utility>
@@ -20,6 +27,7 @@ std::unique_ptr<Director>& instanceSlot() {
 }
 }  // namespace
 
+// --- Instance ------------------------------------------------------------------------------------
 Director* Director::getInstance() {
     auto& slot = instanceSlot();
     if (!slot) slot.reset(new Director());
@@ -60,6 +68,7 @@ Director::~Director() {
     scheduler_.reset();
 }
 
+// --- Scene changes -------------------------------------------------------------------------------
 void Director::runWithScene(RefPtr<Scene> scene) {
     if (!scene) return;
     if (runningScene_) {
@@ -159,6 +168,7 @@ void Director::applyNextScene() {
     }
 }
 
+// --- View, pause and the frame -------------------------------------------------------------------
 void Director::setOpenGLView(RefPtr<GLView> view) {
     glView_ = std::move(view);
     if (glView_) {

@@ -1,3 +1,9 @@
+// Label: text and style, the size estimate, and the picture built lazily; the rules are in Label.h.
+// Every change marks the label dirty; a change that can alter the size (text, font, size, dimensions)
+// also puts the estimate in place at once, while colour and alignment keep the size of the last build.
+// The picture is rebuilt when dirty or when another rasteriser has been installed since the last build
+// (its generation number), so labels made before the host installs one get real pictures on their next
+// draw. The picture's row 0 is its top, hence the v coordinates in draw() run from 1 at the bottom.
 #include "engine/scene/Label.h"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// LayerColor: the fill colour kept as the node's colour and opacity, and the one quad that draws it
+// (see LayerColor.h). A layer made without a size takes the window's size when it is made and does not
+// follow later changes. The quad is untextured (null texture) and carries the displayed colour and
+// opacity, inherited from the parents, premultiplied.
 #include "engine/scene/LayerColor.h"
 
 #include "engine/scene/Director.h"

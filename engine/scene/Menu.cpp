@@ -1,3 +1,8 @@
+// Menu: its children, the two layouts, and the item side of a press; the touch rules are in Menu.h and
+// the press lifecycle (one touch, claiming, the enabled and visible checks) is TouchPress's. The
+// pressed item is held by reference (trackedItem_) and let go of before it is unselected or activated,
+// so an item's callback may remove the item or the whole menu. The layouts centre the items on the
+// menu's origin by their scaled sizes.
 #include "engine/scene/Menu.h"
 
 #include <cassert>

@@ -1,3 +1,9 @@
+// The menu items of MenuItem.h. The nodes an item shows are ordinary children; the raw pointers kept to
+// them (normal_, selectedImage_, disabled_, label_) do not own and stay valid while the child is one,
+// and every replacement goes through replaceImage() so that pointer and child change together. A sprite
+// item shows exactly one node: a disabled item its disabled node, a pressed one its selected node, each
+// falling back to the normal node. A toggle holds all its sub-items and keeps only the selected one as
+// a child. activate() keeps the item and a copy of its callback alive for the length of the call.
 #include "engine/scene/MenuItem.h"
 
 #include <cassert>

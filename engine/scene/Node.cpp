@@ -1,3 +1,10 @@
+// Node: transform, look, hierarchy, lifecycle, and the node's share of the scheduler, action manager
+// and event dispatcher (all reached through the Director); the contract is in Node.h. The
+// node-to-parent transform is cached until a setter marks it dirty. Children are sorted lazily (on the
+// first getChildren() or visit() after a change) by z-order, then by arrival from one global counter,
+// which reorderChild() renews so a reordered child sorts after its new equals. Lifecycle calls walk a
+// snapshot of the children and skip those that left this node meanwhile, because a child's callbacks
+// may add or remove its siblings. Actions and timers given to a node that is not running start paused.
 #include "engine/scene/Node.h"
 
 #include <algorithm>

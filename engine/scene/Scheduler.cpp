@@ -1,9 +1,17 @@
+// Scheduler: timers and per-frame updates in two flat lists walked by index; the order and timing rules
+// are in Scheduler.h. Scheduling a key a target already uses replaces the old timer. Nothing is erased
+// while update() runs: unscheduling marks an entry cancelled, entries added meanwhile are marked fresh
+// (they wait a frame), and compact() afterwards drops the cancelled ones and re-sorts the updates by
+// priority, moving them out before they are destroyed because a dying target may call back in.
+// Callbacks run from a copy, as the entry may move while they run. A timer fires at most 1000 times in
+// one frame, so one huge dt cannot lock the frame up.
 #include "engine/scene/Scheduler.h"
 
 #include <algorithm>
 
 namespace stage {
 
+// --- Scheduling, unscheduling, pausing -----------------------------------------------------------
 void Scheduler::schedule(Callback callback, Ref* target, float interval, unsigned repeat, float delay,
                          bool paused, const std::string& key) {
     unschedule(key, target);
@@ -106,6 +114,7 @@ size_t Scheduler::timerCount() const {
     return static_cast<size_t>(std::count_if(timers_.begin(), timers_.end(), [](const Timer& t) { return !t.cancelled; }));
 }
 
+// --- The frame -----------------------------------------------------------------------------------
 void Scheduler::update(float frameDt) {
     double dt = static_cast<double>(frameDt) * timeScale_;
     updating_ = true;
@@ -166,6 +175,7 @@ void Scheduler::runTimer(size_t index, double dt) {
     }
 }
 
+// --- Sweeping after the frame --------------------------------------------------------------------
 void Scheduler::compact() {
     if (!needsCompaction_) return;
     needsCompaction_ = false;

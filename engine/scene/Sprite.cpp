@@ -1,3 +1,9 @@
+// Sprite: what a sprite shows (texture, rectangle, rotation, trim offset), the name it goes by, and its
+// one quad; the geometry and naming rules are in Sprite.h. Also premultipliedColor(), shared by every
+// node that submits quads. A frame set by pointer is held by reference (it may be the only holder of
+// its texture), and its name is looked up in the frame cache lazily, in getResourceName(), so an
+// animation step costs no search. Every change of what is shown resets that looked-up name; most go
+// through showRect().
 #include "engine/scene/Sprite.h"
 
 #include <cassert>

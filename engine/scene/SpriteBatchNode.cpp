@@ -1,3 +1,6 @@
+// SpriteBatchNode: loading its texture and refusing children that are not sprites of it; see
+// SpriteBatchNode.h. There is no batching code here on purpose: the renderer merges consecutive quads
+// of one texture. The capacity argument is accepted for the game's calls but not used.
 #include "engine/scene/SpriteBatchNode.h"
 
 #include <cassert>

@@ -1,3 +1,9 @@
+// TransitionScene: the slide and the lifecycle of the two scenes inside it (see Transition.h). The
+// motion is the transition's own update(), elapsed time counted in double and eased out (rate 2) here,
+// not an action. On enter the outgoing scene gets onExitTransitionDidStart and the incoming one
+// onEnter; at the end finish() puts both back at the origin and asks the Director to hand over.
+// handingOver_, set by the Director, keeps onExit() and cleanup() off the incoming scene when it lives
+// on as the running scene; otherwise both scenes are exited and cleaned up with the transition.
 #include "engine/scene/Transition.h"
 
 #include <algorithm>

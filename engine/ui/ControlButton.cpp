@@ -1,3 +1,10 @@
+// ControlButton: backgrounds and layout, state, handlers and the touch events; the rules are in
+// ControlButton.h and the press lifecycle is TouchPress's. Backgrounds are children at z 0, the title
+// at z 1; one background may serve several states and is removed only when no state uses it any more.
+// needsLayout() recomputes the size after every change that can alter it. Handlers are held by
+// shared_ptr and looked up again by id before each call, so one removed by an earlier handler is
+// skipped and one that removes itself lives through its own call. The events of one mask go out in bit
+// order.
 #include "engine/ui/ControlButton.h"
 
 #include <algorithm>

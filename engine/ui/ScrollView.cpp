@@ -1,3 +1,9 @@
+// ScrollView: geometry, the offset and its bounds, the one timer behind glides and animated offsets,
+// the drag, and the clipped visit; the behaviour is in ScrollView.h. The touch listener is the view's
+// own, not a TouchPress. A glide starts with the finger's last step as its speed, in points per 1/60 s,
+// and slows by pow(keep, dt * 60), so it takes the same path at any frame rate; a release more than
+// kStillFrames frames after the last movement does not glide. Every change of the offset goes through
+// applyOffset(), the one place that notifies the subclass and the delegate.
 #include "engine/ui/ScrollView.h"
 
 #include <algorithm>

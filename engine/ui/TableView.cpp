@@ -1,3 +1,10 @@
+// TableView: layout from running totals, cell reuse, and taps on cells; the behaviour is in
+// TableView.h. cellStarts_ holds the running total of the cell lengths along the axis (one entry more
+// than there are cells), so the cells in view and the cell under a point are binary searches. A cell
+// that leaves the view is removed with cleanup (a cell waiting for reuse runs no actions or timers) and
+// queued. updating_ stops an offset change made by the data source while it fills a cell from starting
+// a nested fill. The touched cell is held by reference, and the table keeps itself alive while the
+// delegate hears a tap.
 #include "engine/ui/TableView.h"
 
 #include <algorithm>

@@ -1,3 +1,9 @@
+// HeadlessHost: engine reset, the virtual clock, input injection, settling of async loads, log capture
+// and the lifecycle; what it offers is in HeadlessHost.h. resetEngine() tears down in dependency order:
+// the scenes first, while the caches and services their cleanup uses still exist, then the texture
+// cache (joining its worker) before the file look-up it resolves names with. Injected input is
+// dispatched at once, between frames; tap() and drag() put whole frames between their events. Captured
+// lines are kept under a mutex of their own, since log() may be called from any thread.
 #include "platform/headless/HeadlessHost.h"
 
 #include <algorithm>

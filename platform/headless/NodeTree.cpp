@@ -1,3 +1,7 @@
+// NodeTree: the walks that find the nodes showing a picture and print the tree (see NodeTree.h). Both
+// recurse through getChildren(), so children come in z-order, as drawn; the search stops at the first
+// invisible node of a branch, since nothing under it can be seen. While a transition runs, the tools
+// look at the incoming scene.
 #include "platform/headless/NodeTree.h"
 
 #include "engine/base/Strings.h"

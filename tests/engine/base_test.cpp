@@ -1,3 +1,7 @@
+// engine/base: reference counting (the last owner deletes, conversion to a base, detach), affine
+// transforms (composition order, inverse, a singular one inverting to the identity), rectangles whose
+// edges count as inside, log lines longer than its stack buffer, the string helpers, and the
+// main-thread task queue (post order, a task posted while the queue runs waits for the next run).
 #include <gtest/gtest.h>
 
 #include "engine/base/Log.h"
