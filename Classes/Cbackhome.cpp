@@ -81,11 +81,7 @@ constexpr const char* kRewardKeys[Cbackhome::kSlots] = {"playzi1voice", "playzi2
 
 stage::RefPtr<Cbackhome> Cbackhome::create() { return stage::createWithInit<Cbackhome>(); }
 
-stage::RefPtr<stage::Scene> Cbackhome::createScene() {
-    stage::RefPtr<stage::Scene> scene = stage::Scene::create();
-    if (auto layer = create()) scene->addChild(layer);
-    return scene;
-}
+stage::RefPtr<stage::Scene> Cbackhome::createScene() { return train::sceneWith<Cbackhome>(); }
 
 bool Cbackhome::init() {
     if (!stage::Layer::init()) return false;
@@ -94,10 +90,7 @@ bool Cbackhome::init() {
     SelectManager::getInstance()->showButton(this, SCENE_DONGWU, SCENE_ZASHIBEI, SCENE_BACKHOME, 3);
     scheduleUpdate();
 
-    stage::RefPtr<stage::Sprite> bg = stage::Sprite::create(kBackground);
-    if (!bg) bg = stage::Sprite::create();  // logged by the engine
-    bg->setPosition(512.0f, 288.0f);
-    addChild(bg);
+    train::addPicture(this, kBackground, Vec2{512.0f, 288.0f}, 0);
     train::addFrameSprite(this, kFenceFrame, kFenceAt, kFenceZ);
     for (int i = 0; i < kSlots; ++i) head[i] = train::addFrameSprite(this, kHeads[i].frame, Vec2{kHeads[i].x, kHeadY}, kHeadZ);
     for (int i = 0; i < kSlots; ++i) {
@@ -115,11 +108,7 @@ bool Cbackhome::init() {
     scheduleOnce([this](float dt) { playzhiyinChangeAnimation(dt); }, 3.0f, kBearKey);
 
     wheels = train::addFrameSprite(train, train::kWheelsFrame, train::kWheelsInTrain, kInTrainZ);
-    stage::RefPtr<stage::Sprite> track = stage::Sprite::create(kTrackFile);
-    if (!track) track = stage::Sprite::create();
-    track->setAnchorPoint(Vec2{0.5f, 0.0f});
-    track->setPosition(kTrackAt);
-    addChild(track, kTrackZ);
+    train::addPicture(this, kTrackFile, kTrackAt, kTrackZ)->setAnchorPoint(Vec2{0.5f, 0.0f});
     for (int i = 0; i < kSlots; ++i) {
         const Vec2 seat{animal[i]->getPositionX(), animal[i]->getPositionY() + kSlotTable[i].seatHeight};
         ziSprite[i] = train::addFrameSprite(this, kSlotTable[i].rest, seat, kZiZ);
@@ -309,27 +298,19 @@ void Cbackhome::gameOverCallBackCallBackCallBack() {
     stage::RefPtr<stage::LayerColor> veil = stage::LayerColor::create(stage::Color4B(0, 0, 0, kVeilOpacity), 1024.0f, 576.0f);
     rewardVeil = veil.get();
     addChild(veil, kVeilZ);
-    stage::RefPtr<stage::Sprite> picture = stage::Sprite::create(kPropFile);
-    if (!picture) picture = stage::Sprite::create();  // logged by the engine; the touch still ends the story
-    picture->setPosition(512.0f, 288.0f);
+    prop = train::addPicture(this, kPropFile, Vec2{512.0f, 288.0f}, kPropZ);
     if (stage::RefPtr<stage::ParticleSystemQuad> sparkle = stage::ParticleSystemQuad::create(kSparkleFile)) {
-        const stage::Size size = picture->getContentSize();
+        const stage::Size size = prop->getContentSize();
         sparkle->setPosition(size.width * 0.5f, size.height * 0.5f);
-        picture->addChild(sparkle, -1);
+        prop->addChild(sparkle, -1);
     }
-    picture->setScale(0.0f);
-    picture->runAction(stage::ScaleTo::create(0.5f, 1.0f));
-    prop = picture.get();
-    addChild(picture, kPropZ);
+    prop->setScale(0.0f);
+    prop->runAction(stage::ScaleTo::create(0.5f, 1.0f));
 }
 
 void Cbackhome::showgo() {
-    stage::RefPtr<stage::Sprite> go = stage::Sprite::create(kGoFile);
-    if (!go) go = stage::Sprite::create();  // logged by the engine; the touch still leaves
-    go->setPosition(512.0f, 288.0f);
-    go->runAction(train::pulse(1.4f, 1.0f, 1.0f));
-    goButton = go.get();
-    addChild(go, kGoZ);
+    goButton = train::addPicture(this, kGoFile, Vec2{512.0f, 288.0f}, kGoZ);
+    goButton->runAction(train::pulse(1.4f, 1.0f, 1.0f));
 }
 
 void Cbackhome::realEnd() {

@@ -76,11 +76,7 @@ int& Cdongwu::puffCounter() { return puffFrameCounter; }
 
 stage::RefPtr<Cdongwu> Cdongwu::create() { return stage::createWithInit<Cdongwu>(); }
 
-stage::RefPtr<stage::Scene> Cdongwu::createScene() {
-    stage::RefPtr<stage::Scene> scene = stage::Scene::create();
-    if (auto layer = create()) scene->addChild(layer);
-    return scene;
-}
+stage::RefPtr<stage::Scene> Cdongwu::createScene() { return train::sceneWith<Cdongwu>(); }
 
 bool Cdongwu::init() {
     if (!stage::Layer::init()) return false;
@@ -100,11 +96,7 @@ bool Cdongwu::init() {
 }
 
 void Cdongwu::addbg() {
-    stage::RefPtr<stage::Sprite> bg = stage::Sprite::create(kBackground);
-    if (!bg) bg = stage::Sprite::create();  // logged by the engine; the game goes on without it
-    bg->setPosition(512.0f, 288.0f);
-    background = bg.get();
-    addChild(bg, 0);
+    background = train::addPicture(this, kBackground, Vec2{512.0f, 288.0f}, 0);
 }
 
 void Cdongwu::addzi() {

@@ -87,20 +87,13 @@ constexpr const char* kRewardKeys[Czashibei::kSlots] = {"playzi1voice", "playzi2
 
 stage::RefPtr<Czashibei> Czashibei::create() { return stage::createWithInit<Czashibei>(); }
 
-stage::RefPtr<stage::Scene> Czashibei::createScene() {
-    stage::RefPtr<stage::Scene> scene = stage::Scene::create();
-    if (auto layer = create()) scene->addChild(layer);
-    return scene;
-}
+stage::RefPtr<stage::Scene> Czashibei::createScene() { return train::sceneWith<Czashibei>(); }
 
 bool Czashibei::init() {
     if (!stage::Layer::init()) return false;
     SelectManager::getInstance()->showButton(this, SCENE_DONGWU, SCENE_ZASHIBEI, SCENE_BACKHOME, 2);
     scheduleUpdate();
-    stage::RefPtr<stage::Sprite> bg = stage::Sprite::create(kBackground);
-    if (!bg) bg = stage::Sprite::create();  // logged by the engine
-    bg->setPosition(512.0f, 288.0f);
-    addChild(bg);
+    train::addPicture(this, kBackground, Vec2{512.0f, 288.0f}, 0);
     train = train::addFrameSprite(this, train::kTrainFrame, kTrainAt, kTrainZ);
     train->setAnchorPoint(Vec2{0.5f, 0.0f});
     for (int i = 0; i < kSlots; ++i) {

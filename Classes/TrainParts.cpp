@@ -33,6 +33,15 @@ stage::Sprite* addFrameSprite(stage::Node* parent, const std::string& frame, sta
     return raw;
 }
 
+stage::Sprite* addPicture(stage::Node* parent, const std::string& file, stage::Vec2 at, int z) {
+    stage::RefPtr<stage::Sprite> sprite = stage::Sprite::create(file);
+    if (!sprite) sprite = stage::Sprite::create();
+    sprite->setPosition(at);
+    stage::Sprite* raw = sprite.get();
+    parent->addChild(sprite, z);
+    return raw;
+}
+
 stage::RefPtr<stage::Animate> frames(const char* format, int first, int last, float seconds) {
     stage::RefPtr<stage::Animation> animation = stage::Animation::create({}, seconds, 1);
     stage::SpriteFrameCache& cache = stage::SpriteFrameCache::getInstance();

@@ -14,6 +14,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 
 namespace train {
@@ -56,6 +57,18 @@ void stopEffects();
 stage::RefPtr<stage::Sprite> frameSprite(const std::string& frame, stage::Vec2 at);
 // Adds frameSprite(frame, at) to `parent` at `z` and returns it (owned by `parent`).
 stage::Sprite* addFrameSprite(stage::Node* parent, const std::string& frame, stage::Vec2 at, int z);
+
+// Adds a sprite of the picture file `file` at `at` to `parent` at `z` and returns it; an empty sprite
+// when the file cannot be loaded (logged by the engine), so the scene goes on without the picture.
+stage::Sprite* addPicture(stage::Node* parent, const std::string& file, stage::Vec2 at, int z);
+
+// A new scene holding a new layer L (L::create()); the scene stays empty when the layer fails.
+template <class L>
+stage::RefPtr<stage::Scene> sceneWith() {
+    stage::RefPtr<stage::Scene> scene = stage::Scene::create();
+    if (auto layer = L::create()) scene->addChild(layer);
+    return scene;
+}
 
 // One run of the frames `format` first..last, `seconds` each (missing frames are left out).
 stage::RefPtr<stage::Animate> frames(const char* format, int first, int last, float seconds);
