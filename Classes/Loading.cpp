@@ -6,7 +6,10 @@
 #include "Classes/Chameleon1.h"
 #include "Classes/Chameleon2.h"
 #include "Classes/Chameleon3.h"
+#include "Classes/Cbackhome.h"
+#include "Classes/Cdongwu.h"
 #include "Classes/Check.h"
+#include "Classes/Czashibei.h"
 #include "Classes/GameXml.h"
 #include "Classes/KaiChang.h"
 #include "Classes/KdAnimation.h"
@@ -64,6 +67,10 @@ const std::vector<SceneRecipe>& sceneRecipes() {
         {SCENE_MOUSE1, SCENE_MOUSE1, &withLayer<Mouse1>},
         {SCENE_MOUSE2, SCENE_MOUSE2, &withLayer<Mouse2>},
         {SCENE_MOUSE3, SCENE_MOUSE3, &withLayer<Mouse3>},
+        // The train scenes: each pair builds the same scene.
+        {SCENE_DONGWU, SCENE_DONGWU_B, &withLayer<Cdongwu>},
+        {SCENE_ZASHIBEI, SCENE_ZASHIBEI_B, &withLayer<Czashibei>},
+        {SCENE_BACKHOME, SCENE_BACKHOME_B, &withLayer<Cbackhome>},
     };
     return recipes;
 }
