@@ -210,6 +210,13 @@ TEST(PageContent, TracingPicturesCoverTheCharacterAndThePointsFollowEachStroke) 
             const assetgen::CharacterStrokes& data = strokeData().at(kPages[p][i]);
             const assetgen::Image outline = assetgen::drawOutline(data, picture->width);
             EXPECT_GT(coverage(outline, [&](int x, int y) { return picture->alpha(x, y) >= 128; }), 0.98);
+            // Nothing of the character is cut off at the picture's edges.
+            int onEdge = 0;
+            for (int e = 0; e < picture->width; ++e) {
+                onEdge += picture->alpha(e, 0) >= 128 || picture->alpha(e, picture->height - 1) >= 128 ||
+                          picture->alpha(0, e) >= 128 || picture->alpha(picture->width - 1, e) >= 128;
+            }
+            EXPECT_EQ(onEdge, 0);
             for (int k = 0; k < zi.stroke_count; ++k) {
                 const BiHua& stroke = zi.strokes[k];
                 SCOPED_TRACE("stroke " + std::to_string(k + 1));
