@@ -21,6 +21,7 @@
 #include "tools/assetgen/RecipeText.h"
 #include "tools/assetgen/Sheets.h"
 #include "tools/assetgen/Sounds.h"
+#include "tools/assetgen/Strokes.h"
 
 namespace fs = std::filesystem;
 
@@ -335,7 +336,7 @@ void spellVoices(std::vector<SoundRecipe>& sounds, const std::vector<Reading>& r
     }
 }
 
-void makeSounds(Run& run) {
+void makeSounds(Run& run, std::vector<SoundRecipe> made) {
     const auto t = Clock::now();
     std::vector<SoundRecipe> sounds;
     std::vector<Reading> readings;
@@ -344,6 +345,8 @@ void makeSounds(Run& run) {
         for (SoundRecipe& r : parseSoundRecipes(blocks, resourceSearchPaths())) sounds.push_back(std::move(r));
         for (Reading& r : parseReadings(blocks)) readings.push_back(std::move(r));
     }
+    // Voices that other groups made (the pages' character and stroke voices) come after the recipes'.
+    for (SoundRecipe& r : made) sounds.push_back(std::move(r));
     checkReadingsUnique(readings);
     std::map<std::string, const SoundRecipe*> registryNames;
     for (const SoundRecipe& r : sounds) {
@@ -372,6 +375,26 @@ void makeSounds(Run& run) {
     if (!sounds.empty()) run.output.write("sound.xml", soundXml(sounds, soundOutputs), "the sound recipes");
     run.say("sounds: " + std::to_string(voices) + " voices, " + std::to_string(sounds.size() - voices) + " tones, " +
             fixed(totalSeconds, 1) + " s of sound (" + fixed(secondsSince(t), 2) + " s)");
+}
+
+// --- Character pages: stroke-order atlases, tracing pictures, config.xml and config_bihua.xml -----
+// Returns the pages' voices for the sound group.
+std::vector<SoundRecipe> makeCharacterPages(Run& run) {
+    const auto t = Clock::now();
+    // The pages of every file, in file order: page numbers run on across them.
+    std::vector<RecipeBlock> blocks;
+    for (const std::string& f : recipeFiles(run.assets, "pages", ".page")) {
+        for (RecipeBlock& b : readBlocks(f, {"page"})) blocks.push_back(std::move(b));
+    }
+    const std::vector<PageRecipe> pages = parsePageRecipes(blocks, resourceSearchPaths());
+    ScratchDir scratch;
+    PageOutput made = makePages(pages, run.jobs, scratch.file("strokes"));
+    for (PageOutput::File& f : made.files) run.output.write(f.path, f.bytes, f.source);
+    size_t characters = 0;
+    for (const PageRecipe& p : pages) characters += p.zi.size();
+    run.say("pages: " + std::to_string(pages.size()) + " with " + std::to_string(characters) + " characters, " +
+            std::to_string(made.files.size()) + " files (" + fixed(secondsSince(t), 2) + " s)");
+    return std::move(made.voices);
 }
 
 // --- Particle files ------------------------------------------------------------------------------
@@ -446,7 +469,7 @@ GeneratorReport generateInto(const GeneratorOptions& options, const fs::path& pa
 
     copyDataFiles(run);
     packSheets(run, drawPictures(run));
-    makeSounds(run);
+    makeSounds(run, makeCharacterPages(run));
     writeParticles(run);
     compileLayouts(run);
     run.output.checkNoShadowing();

@@ -1,0 +1,72 @@
+// ConfigPage: the records of one character page (config_page), one character (config_zi) and one
+// stroke (BiHua), and the readers of the two files that fill them, "config.xml" and "config_bihua.xml".
+//
+// Both files are read by position: the root's n-th child element is page n, its children are the
+// characters in order, a character's children are its animation entries (config.xml) or its strokes
+// (config_bihua.xml), a stroke's children its points. Element names are never examined; attributes are
+// read by name, integers by their leading digits ("12abc" is 12), decimals as a double stored as a
+// float. The records have fixed capacities (13 characters, 10 animation slots of which the first six
+// are read, 20 stroke boundaries, 20 strokes, 25 points); a count above its capacity is cut to it with
+// one log line, so no reader ever reads or writes past an array. A stroke with fewer than two points
+// is refused (logged, count 0): it stays in its place, so the stroke voices keep their order, but it
+// cannot be traced (tracing steps from a point to the next one).
+// Not here: finding the files (HelloWorld's readers do that) and what the page shows.
+// Depends on: GameXml (TinyXML steps), engine/base (Log).
+#pragma once
+
+#include <string>
+
+struct BiHua {
+    static constexpr int kMaxPoints = 25;
+    struct Point {
+        float x = 0, y = 0;
+    };
+    int count = 0;                // points used, 2 to 25 (0 for a stroke that was refused)
+    Point points[kMaxPoints];     // in the tracing picture's coordinates, origin at its lower-left corner
+    std::string sound;            // the stroke's voice in step-by-step stroke order
+    // Whether the stroke can be traced: it has a first point and a next one.
+    bool traceable() const { return count >= 2; }
+};
+
+// One frame animation of a character: frame i is ani_path filled with i, for i 0 to ani_num - 1.
+struct config_ani {
+    std::string ani_path;
+    int ani_num = 0;
+    float ani_delay = 0;
+    int ani_id = 0;
+};
+
+struct config_zi {
+    static constexpr int kMaxSteps = 20;
+    static constexpr int kAnimationSlots = 10;
+    static constexpr int kFilledSlots = 6;
+    static constexpr int kMaxStrokes = 20;
+    std::string touch_voice;   // looped while the character is carried or pulled
+    std::string zi_begin;      // the list picture
+    std::string zi_end;        // the resting frame of the transformation
+    std::string end_voice;     // the character's own voice
+    int allstepnum = 0;        // stroke boundaries in step
+    int step[kMaxSteps] = {};  // stroke k runs from frame step[k] to step[k + 1] - 1 of slot 4
+    int zi_soruce_num = 0;     // texture atlases holding the character's frames
+    config_ani ani[kAnimationSlots];
+    std::string trace_image;   // from config_bihua.xml
+    int stroke_count = 0;
+    BiHua strokes[kMaxStrokes];
+};
+
+struct config_page {
+    static constexpr int kMaxZi = 13;
+    std::string page_id;
+    std::string page_bg;       // pattern filled with the page number
+    config_zi zi[kMaxZi];
+    int page_zi_num = 0;
+};
+
+// Reads page `page` (1-based) of a config.xml text into `config` (replaced whole) and the root's
+// "version" text into `version`. False, with the failed-check lines in the log, when the text has no
+// root or no such page; `config` is then an empty page.
+bool readPageConfig(const std::string& text, int page, config_page& config, std::string& version);
+// Reads page `page` of a config_bihua.xml text into the stroke fields of the characters of `config`
+// (the first page_zi_num of them). False, logged, when the text has no root or no such page; the
+// stroke fields are then left empty.
+bool readPageStrokes(const std::string& text, int page, config_page& config);
