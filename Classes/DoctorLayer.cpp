@@ -62,6 +62,12 @@ std::map<std::string, bool> DoctorLayer::memberKinds() const {
     return kinds;
 }
 
+stage::Node* DoctorLayer::getMember(const std::string& name) const {
+    auto found = slots_.find(name);
+    if (found == slots_.end()) return nullptr;
+    return found->second.sprite ? *found->second.sprite : *found->second.node;
+}
+
 bool DoctorLayer::onAssignMember(stage::Ref* target, const std::string& memberName, stage::Node* node) {
     if (target != this) return false;
     auto found = slots_.find(memberName);

@@ -80,6 +80,8 @@ public:
     // --- for the tools and the tests -------------------------------------------------------------
     // The names the episode binds, each with whether it takes a sprite (false: any node).
     std::map<std::string, bool> memberKinds() const;
+    // The node bound to the member, or null (not bound, refused, or not a member).
+    stage::Node* getMember(const std::string& name) const;
 
 protected:
     DoctorLayer(int number, const std::function<void(Settings&)>& adjust = nullptr);
