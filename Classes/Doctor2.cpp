@@ -81,9 +81,11 @@ void Doctor2::isTapMedicine(stage::Touch* touch) {
 void Doctor2::tapMedicine(int n) {
     stage::Sprite* m = organs.at(static_cast<size_t>(n)).m;
     _canTap = false;
-    playEffect(kBottleSound);
     m->stopAllActions();
+    // The voice first: the registry stops every effect before a voice, which would silence the sound
+    // of the bottle in the frame it starts.
     playNamed(kZiVoiceFormat, n + 1);
+    playEffect(kBottleSound);
     scheduleOnce([this](float) { playZi(); }, kVoiceAfterZi, kPlayZiKey);
     const stage::Node* parent = m->getParent();
     const stage::Vec2 place = kTray.at(static_cast<size_t>(n));
@@ -93,7 +95,11 @@ void Doctor2::tapMedicine(int n) {
         stage::CallFunc::create([this, n] { moveEnd(n); })));
 }
 
-void Doctor2::playZi() { playNamed(kPraiseFormat, organIndex % 5 + 1); }
+void Doctor2::playZi() {
+    const KdSoundData praise = playNamed(kPraiseFormat, organIndex % 5 + 1);
+    // The sixth praise is heard whole before the boy's closing line.
+    if (organIndex > 5) scheduleOnce([this](float) { gameOver(); }, praise.delay, kGameOverKey);
+}
 
 void Doctor2::moveEnd(int n) {
     _canTap = true;
@@ -105,10 +111,8 @@ void Doctor2::checkOrgan(int i) {
     stopRemindPart(o.s);
     markDone(o.s, o.a);
     organIndex += 1;
-    if (organIndex > 5) {
-        scheduleOnce([this](float) { gameOver(); }, kGameOverAfter, kGameOverKey);
-        return;
-    }
+    // After the sixth part the praise, still to come, leads to gameOver.
+    if (organIndex > 5) return;
     _canTap = true;
     remind(i + 1);
 }

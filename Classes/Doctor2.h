@@ -6,7 +6,10 @@
 // "d1_right<organIndex % 5 + 1>" (organIndex read when it plays, so the praises after parts 1 to 6 are
 // 2, 3, 4, 5, 1, 2); the bottle flies to its tray place in 0.3 s, shrinking to 0.6, and the part is
 // marked done. Any other bottle, or a bottle already on the tray, is a miss ("c1_error<n>"). After six
-// parts the boy speaks (DOCTOR2_BOY2) and the go button leads to Doctor 3.
+// parts, once the sixth praise has been said (the boy's line would cut it if it came 0.5 s after the
+// sixth part, with the praise), the boy speaks (DOCTOR2_BOY2) and the go button leads to Doctor 3;
+// touch stays open until the boy speaks, and a touch then already leads on. The character's voice
+// comes before the bottle's sound, which a voice starting after it would silence at once.
 //
 // Opening: DOCTOR2_BOY1, then the guide (DOCTOR2_MENTOR1, no second voice); whenever the guide leaves
 // while part 1 is asked for, part 1's highlight (re)starts.

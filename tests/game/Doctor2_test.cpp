@@ -53,8 +53,14 @@ TEST_F(Doctor2Test, ThePraiseFollowsThePartsTwoThreeFourFiveOneTwo) {
     }
     EXPECT_EQ(only(voicesPlayed(), "d1_right"),
               (std::vector<std::string>{"d1_right2", "d1_right3", "d1_right4", "d1_right5", "d1_right1", "d1_right2"}));
-    // BOY2 0.5 s after the sixth, then the go button.
-    wait(0.5 + 1.0 + 0.2);
+    // The sixth praise is heard whole (1.0 s): only then BOY2, then the go button.
+    EXPECT_TRUE(episode->canTap());
+    wait(0.8);
+    EXPECT_TRUE(voicesPlayed().empty());
+    wait(0.3);
+    EXPECT_EQ(voicesPlayed(), std::vector<std::string>{"DOCTOR2_BOY2"});
+    EXPECT_FALSE(episode->canTap());
+    wait(1.0);
     ASSERT_TRUE(episode->getGoButton());
     tapAt({512, 150});
     EXPECT_EQ(game()->currentScene, SCENE_DOCTOR3);
