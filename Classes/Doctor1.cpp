@@ -10,7 +10,6 @@
 namespace {
 
 constexpr const char* kSecondVoice = "doctor1_2_1.wav";
-constexpr const char* kPlayZiKey = "playZi";
 constexpr const char* kBoyKey = "boy";
 constexpr const char* kGameOverKey = "gameOver";
 constexpr const char* kLineFormat = "d1_%d";
@@ -114,22 +113,13 @@ void Doctor1::showHurt(int r) {
     OrganSlot& o = organs.at(static_cast<size_t>(r));
     o.visited = true;
     _canTap = false;
-    playNamed(kZiVoiceFormat, r == kSecondEar ? kEarPart + 1 : r + 1);
-    scheduleOnce([this, r](float) { playZi(r); }, kVoiceAfterZi, kPlayZiKey);
-    auto done = stage::CallFunc::create([this, r] { didShowHurt(r); });
-    if (o.h) {
-        o.h->runAction(stage::Sequence::create(stage::FadeIn::create(kMarkFadeSeconds), stage::DelayTime::create(kMarkHoldSeconds), done));
-    } else {
-        hasMember(o.h, stage::formatString("h%d", r + 1).c_str());
-        runAction(stage::Sequence::create(stage::DelayTime::create(kMarkFadeSeconds + kMarkHoldSeconds), done));
-    }
+    showPlace(r, o.h, [this, r] { playZi(r); }, [this, r] { didShowHurt(r); });
 }
 
 void Doctor1::playZi(int r) { playNamed(kLineFormat, r + 1); }
 
 void Doctor1::didShowHurt(int r) {
     _canTap = true;
-    if (stage::Sprite* h = organs.at(static_cast<size_t>(r)).h) h->setOpacity(0);
     checkOrgan(r == kSecondEar ? kEarPart : r);
 }
 

@@ -11,7 +11,6 @@ namespace {
 
 constexpr const char* kSecondVoice = "doctor3_2_1.wav";
 constexpr const char* kLineFormat = "d2_%d";
-constexpr const char* kPlayZiKey = "playZi";
 constexpr int kFloatDrawLow = 3, kFloatDrawHigh = 7;
 
 stage::Rect worldBox(const stage::Node* node) {
@@ -150,22 +149,13 @@ void Doctor3::showCure(int r) {
     partCured[static_cast<size_t>(part)] = true;  // its bottle is not taken again
     CureSlot& o = organs.at(static_cast<size_t>(r));
     if (o.m) o.m->runAction(stage::FadeOut::create(kFadeOutSeconds));
-    playNamed(kZiVoiceFormat, part + 1);
-    scheduleOnce([this, r](float) { playZi(r); }, kVoiceAfterZi, kPlayZiKey);
-    auto done = stage::CallFunc::create([this, r] { didShowCure(r); });
-    if (o.h) {
-        o.h->runAction(stage::Sequence::create(stage::FadeIn::create(kMarkFadeSeconds), stage::DelayTime::create(kMarkHoldSeconds), done));
-    } else {
-        hasMember(o.h, stage::formatString("h%d", r + 1).c_str());
-        runAction(stage::Sequence::create(stage::DelayTime::create(kMarkFadeSeconds + kMarkHoldSeconds), done));
-    }
+    showPlace(r, o.h, [this, r] { playZi(r); }, [this, r] { didShowCure(r); });
 }
 
 void Doctor3::playZi(int r) { playNamed(kLineFormat, r + 1); }
 
 void Doctor3::didShowCure(int r) {
     _canTap = true;
-    if (stage::Sprite* h = organs.at(static_cast<size_t>(r)).h) h->setOpacity(0);
     checkOrgan(r == kSecondEar ? kEarPart : r);
 }
 

@@ -15,6 +15,7 @@ namespace {
 constexpr const char* kSourceFile = "Classes/DoctorLayer.cpp";
 constexpr const char* kOpeningKey = "opening";
 constexpr const char* kLoadedKey = "loaded";
+constexpr const char* kPlaceLineKey = "playZi";
 constexpr float kSparkleDuration = 2.0f, kSparkleLife = 0.3f, kSparkleLifeVar = 0.12f;
 constexpr int kDoneSparkleZ = -1;
 
@@ -143,6 +144,22 @@ void DoctorLayer::markDone(stage::Sprite* s, stage::Sprite* a) {
         sparkle->setPosition(size.width * 0.5f, size.height * 0.5f);
         a->addChild(sparkle, kDoneSparkleZ);
     }
+}
+
+void DoctorLayer::showPlace(int record, stage::Sprite* h, std::function<void()> line, std::function<void()> then) {
+    playNamed(kZiVoiceFormat, record == kSecondEar ? kEarPart + 1 : record + 1);
+    scheduleOnce([line = std::move(line)](float) { line(); }, kVoiceAfterZi, kPlaceLineKey);
+    stage::RefPtr<stage::Sprite> mark(h);
+    auto done = stage::CallFunc::create([mark, then = std::move(then)] {
+        if (mark) mark->setOpacity(0);
+        then();
+    });
+    if (h) {
+        h->runAction(stage::Sequence::create(stage::FadeIn::create(kMarkFadeSeconds), stage::DelayTime::create(kMarkHoldSeconds), done));
+        return;
+    }
+    hasMember(h, stage::formatString("h%d", record + 1).c_str());
+    runAction(stage::Sequence::create(stage::DelayTime::create(kMarkFadeSeconds + kMarkHoldSeconds), done));
 }
 
 KdSoundData DoctorLayer::playNamed(const char* format, int n) {

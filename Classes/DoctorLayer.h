@@ -72,6 +72,10 @@ public:
     // The done picture `a` tints to white and fades in, "xushi.wav", and the "hua.plist" burst on
     // `a` at the centre of `s`'s content.
     void markDone(stage::Sprite* s, stage::Sprite* a);
+    // A found or cured place: the character of its part ("d_zi<part + 1>"), 0.8 s later `line` (the
+    // episode's playZi); the place's mark `h` fades in (0.5 s) and stays 1 s; then it is transparent
+    // again and `then` runs. A missing mark (named "h<record + 1>", logged once) only takes the time.
+    void showPlace(int record, stage::Sprite* h, std::function<void()> line, std::function<void()> then);
     // The named sound "<format with n>" through the registry.
     static KdSoundData playNamed(const char* format, int n);
     // Logs once per member that the layout lacks it; false when it is missing.
