@@ -171,6 +171,9 @@ void Doctor3::checkOrgan(int i) {
         _canTap = true;
         return;
     }
+    // Touch stays shut from here to the end: a touch while the faces change would leave for the room
+    // before the reward, and the finished story would never be recorded.
+    _canTap = false;
     if (renSprite) renSprite->runAction(stage::FadeOut::create(kRenFadeSeconds));
     auto over = stage::CallFunc::create([this] { gameOver(); });
     if (goodSprite) {

@@ -5,7 +5,8 @@
 // bottle fade out, says the part's character ("d_zi<n>") and 0.8 s later its line ("d2_<record + 1>"),
 // shows the cure mark there for 1.5 s and marks the part done; any other drop sends the bottle home in
 // 0.2 s with an error voice ("c1_error<n>"). A bottle that has cured its part is no longer taken, and
-// the episode ends when all six parts are cured: the worried face "ren" fades out, the happy face
+// the episode ends when all six parts are cured (touch shut from then until the reward or the go
+// button, so that no touch leaves before the finished story is recorded): the worried face "ren" fades out, the happy face
 // "good" fades in, the guide speaks (DOCTOR3_MENTOR2, then "doctor3_2_1.wav" 2.5 s later if it is still
 // down), and the story's prop reward (the first time; it saves at once) or the go button follows; a
 // touch then returns to the room.

@@ -117,6 +117,10 @@ TEST_F(Doctor3Test, TheRewardComesOnlyOnTheFirstCompletionAndIsStoredAtOnce) {
         Doctor3* episode = open();
         ASSERT_TRUE(episode);
         cureAll(episode);
+        // A touch while the faces change does not leave before the reward.
+        game()->currentScene = SCENE_DOCTOR3;
+        tapAt(doctortest::kNothing);
+        EXPECT_EQ(game()->currentScene, SCENE_DOCTOR3);
         effectsPlayed();
         wait(kClosing);
         EXPECT_EQ(only(effectsPlayed(), "doctor3"), std::vector<std::string>{"doctor3_2_1.wav"});
