@@ -10,6 +10,9 @@
 #include "Classes/Cdongwu.h"
 #include "Classes/Check.h"
 #include "Classes/Czashibei.h"
+#include "Classes/Doctor1Load.h"
+#include "Classes/Doctor2Load.h"
+#include "Classes/Doctor3Load.h"
 #include "Classes/GameXml.h"
 #include "Classes/KaiChang.h"
 #include "Classes/KdAnimation.h"
@@ -24,6 +27,8 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/Strings.h"
+#include "engine/layout/NodeGraphReader.h"
+#include "engine/layout/NodeLoaderLibrary.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
 
@@ -45,6 +50,21 @@ stage::RefPtr<stage::Scene> withLayer(SceneType /*type*/, stage::RefPtr<stage::S
     return scene;
 }
 
+// The Doctor episodes: a library of the default loaders with the episode's own under its class name
+// (Load, whose node is a new episode layer), a reader with no assigner, resolver or listener of its
+// own, the episode's layout file read with S as owner, and the node read added to S.
+template <class Load>
+stage::RefPtr<stage::Scene> fromLayout(const char* className, const char* file, stage::RefPtr<stage::Scene> scene) {
+    stage::RefPtr<stage::NodeLoaderLibrary> library = stage::NodeLoaderLibrary::newDefaultNodeLoaderLibrary();
+    library->registerNodeLoader(className, Load::loader());
+    stage::NodeGraphReader reader(library.get());
+    if (stage::RefPtr<stage::Node> node = reader.readNodeGraphFromFile(file, scene.get())) scene->addChild(node);
+    return scene;
+}
+stage::RefPtr<stage::Scene> doctor1(SceneType, stage::RefPtr<stage::Scene> s) { return fromLayout<Doctor1Load>("Doctor1", "Doctor1.ccbi", s); }
+stage::RefPtr<stage::Scene> doctor2(SceneType, stage::RefPtr<stage::Scene> s) { return fromLayout<Doctor2Load>("Doctor2", "Doctor2.ccbi", s); }
+stage::RefPtr<stage::Scene> doctor3(SceneType, stage::RefPtr<stage::Scene> s) { return fromLayout<Doctor3Load>("Doctor3", "Doctor3.ccbi", s); }
+
 struct SceneRecipe {
     SceneType first;  // the values first..last build this scene
     SceneType last;
@@ -64,6 +84,9 @@ const std::vector<SceneRecipe>& sceneRecipes() {
         {SCENE_CHAMELEON1, SCENE_CHAMELEON1, &withLayer<Chameleon1>},
         {SCENE_CHAMELEON2, SCENE_CHAMELEON2, &withLayer<Chameleon2>},
         {SCENE_CHAMELEON3, SCENE_CHAMELEON3, &withLayer<Chameleon3>},
+        {SCENE_DOCTOR1, SCENE_DOCTOR1, &doctor1},
+        {SCENE_DOCTOR2, SCENE_DOCTOR2, &doctor2},
+        {SCENE_DOCTOR3, SCENE_DOCTOR3, &doctor3},
         {SCENE_MOUSE1, SCENE_MOUSE1, &withLayer<Mouse1>},
         {SCENE_MOUSE2, SCENE_MOUSE2, &withLayer<Mouse2>},
         {SCENE_MOUSE3, SCENE_MOUSE3, &withLayer<Mouse3>},
