@@ -3,6 +3,9 @@
 
 #include <cassert>
 
+#include "Classes/Apple1.h"
+#include "Classes/Apple2.h"
+#include "Classes/Apple3.h"
 #include "Classes/Chameleon1.h"
 #include "Classes/Chameleon2.h"
 #include "Classes/Chameleon3.h"
@@ -21,6 +24,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/Strings.h"
+#include "engine/physics/Physics.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
 
@@ -39,6 +43,18 @@ using SceneBuilder = stage::RefPtr<stage::Scene> (*)(SceneType type, stage::RefP
 template <class L>
 stage::RefPtr<stage::Scene> withLayer(SceneType /*type*/, stage::RefPtr<stage::Scene> scene) {
     if (auto layer = L::create()) scene->addChild(layer);
+    return scene;
+}
+
+// Not S: a new scene with a physics world, holding a new layer of class L that is handed the world
+// (setPhyWorld) after its creation; the scene stays empty when the layer fails to initialise.
+template <class L>
+stage::RefPtr<stage::Scene> withPhysicsLayer(SceneType /*type*/, stage::RefPtr<stage::Scene> /*unused*/) {
+    stage::RefPtr<stage::Scene> scene = stage::Scene::createWithPhysics();
+    if (auto layer = L::create()) {
+        layer->setPhyWorld(scene->getPhysicsWorld());
+        scene->addChild(layer);
+    }
     return scene;
 }
 
@@ -64,6 +80,10 @@ const std::vector<SceneRecipe>& sceneRecipes() {
         {SCENE_MOUSE1, SCENE_MOUSE1, &withLayer<Mouse1>},
         {SCENE_MOUSE2, SCENE_MOUSE2, &withLayer<Mouse2>},
         {SCENE_MOUSE3, SCENE_MOUSE3, &withLayer<Mouse3>},
+        // The Apple story: episodes 1 and 2 in a scene with a physics world, 3 in S.
+        {SCENE_APPLE1, SCENE_APPLE1, &withPhysicsLayer<Apple1>},
+        {SCENE_APPLE2, SCENE_APPLE2, &withPhysicsLayer<Apple2>},
+        {SCENE_APPLE3, SCENE_APPLE3, &withLayer<Apple3>},
     };
     return recipes;
 }
