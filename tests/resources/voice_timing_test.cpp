@@ -26,6 +26,9 @@
 #include "Classes/KdText.h"
 #include "Classes/Loading.h"
 #include "Classes/Mouse1.h"
+#include "Classes/Apple1.h"
+#include "Classes/Apple2.h"
+#include "Classes/Apple3.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/base/Strings.h"
 #include "engine/host/Application.h"
@@ -261,6 +264,118 @@ INSTANTIATE_TEST_SUITE_P(MouseStory, VoiceTimingTest,
                          ::testing::Values(SCENE_MOUSE1, SCENE_MOUSE2, SCENE_MOUSE3),
                          [](const ::testing::TestParamInfo<SceneType>& info) {
                              return stage::formatString("Mouse%d", static_cast<int>(info.param) - SCENE_MOUSE1 + 1);
+                         });
+
+// --- The Apple story ---------------------------------------------------------------------------------
+// The same patient child in the three Apple episodes: each apple dragged (Apple 1: the first one dropped
+// on the ground once, for the error voice), lifted into the hopper (Apple 2), each cup filled and one
+// monster pressed (Apple 3), every step only once the one before has played out. The number voices
+// must end before the praise that follows them (0.6 s in Apple 2, 0.8 s in Apple 1 and 3).
+class AppleVoiceTimingTest : public VoiceTimingTest {
+protected:
+    AppleLayer* runningApple() const {
+        stage::Scene* scene = host_->director()->getRunningScene();
+        if (!scene) return nullptr;
+        for (const auto& child : scene->getChildren()) {
+            if (auto* episode = dynamic_cast<AppleLayer*>(child.get())) return episode;
+        }
+        return nullptr;
+    }
+    static stage::Vec2 centreOf(const stage::Node* node) {
+        const stage::Vec2 c = node->getBoundingBox().center();
+        return node->getParent() ? node->getParent()->convertToWorldSpace(c) : c;
+    }
+    // A finger path: down, the moves in order, up; a frame between each.
+    void trace(std::initializer_list<stage::Vec2> path) {
+        auto it = path.begin();
+        host_->touchDown(it->x, it->y);
+        step();
+        stage::Vec2 last = *it;
+        for (++it; it != path.end(); ++it) {
+            host_->touchMove(it->x, it->y);
+            step();
+            last = *it;
+        }
+        host_->touchUp(last.x, last.y);
+        step();
+    }
+};
+
+TEST_P(AppleVoiceTimingTest, APatientChildHearsEveryVoiceToItsEnd) {
+    const SceneType scene = GetParam();
+    Game::getInstance()->loadingScene(scene);
+    AppleLayer* episode = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (episode = runningApple()) != nullptr; })) << "the episode never showed";
+    int64_t quietFrames = 0;
+    auto playedOut = [&] {
+        const bool quiet = live_.empty() && episode->canTap() && !episode->isMentorShown();
+        quietFrames = quiet ? quietFrames + 1 : 0;
+        return quietFrames > stage::HeadlessHost::framesIn(kPatienceSeconds);
+    };
+    auto waitPlayedOut = [&] {
+        quietFrames = 0;
+        return runUntil(playedOut);
+    };
+    // The opening talk runs out by itself (Apple 2's touch is open meanwhile: wait for the guide).
+    ASSERT_TRUE(runUntil([&] { return episode->getState() == 1 && playedOut(); })) << "the opening talk did not end";
+
+    if (scene == SCENE_APPLE1) {
+        trace({centreOf(episode->getApple(0)), {300.0f, 100.0f}, {400.0f, 100.0f}});
+        ASSERT_TRUE(waitPlayedOut());
+        for (int i = 0; i < 10; ++i) {
+            const stage::Vec2 from = centreOf(episode->getApple(i));
+            trace({from, {700.0f, 300.0f}, {760.0f, 300.0f}, {800.0f, 300.0f}});
+            ASSERT_TRUE(runUntil([&] { return episode->getProgress() == i + 1; })) << "apple " << i;
+            if (i < 9) {
+                ASSERT_TRUE(waitPlayedOut());
+            }
+        }
+    } else if (scene == SCENE_APPLE2) {
+        // Top of the pyramid first; four on the hopper's bottom, four on them, two on top.
+        const float xs[10] = {536, 602, 668, 735, 536, 602, 668, 735, 569, 702};
+        const float ys[10] = {262, 262, 262, 262, 334, 334, 334, 334, 404, 404};
+        for (int k = 0; k < 10; ++k) {
+            const stage::Vec2 from = centreOf(episode->getApple(9 - k));
+            trace({from, {400.0f, 520.0f}, {xs[k], 520.0f}, {xs[k], ys[k]}});
+            ASSERT_TRUE(runUntil([&] { return episode->getProgress() == k + 1; })) << "drop " << k;
+            if (k < 9) {
+                ASSERT_TRUE(waitPlayedOut());
+            }
+        }
+    } else {
+        auto* apple3 = static_cast<Apple3*>(episode);
+        bool monsterPressed = false;
+        while (apple3->getProgress() < 10) {
+            ASSERT_TRUE(runUntil([&] {
+                if (!playedOut() || apple3->isConveyorRunning()) return false;
+                const bool cup = apple3->getConveyorQueue().front().isCup;
+                return cup || !monsterPressed;
+            })) << "no cup came";
+            monsterPressed = monsterPressed || !apple3->getConveyorQueue().front().isCup;
+            host_->tap(Apple3::kButtonAt.x, Apple3::kButtonAt.y);
+            collectCalls();
+            quietFrames = 0;
+            step();
+        }
+        EXPECT_TRUE(monsterPressed);
+    }
+    for (int64_t frame = 0; frame < stage::HeadlessHost::framesIn(kClosingSeconds); ++frame) step();
+    EXPECT_TRUE(live_.empty()) << "a voice still talks " << kClosingSeconds << " s after the last step";
+    for (int n = 1; n <= 10; ++n) {
+        const std::string number = stage::formatString("number%d.mp3", n);
+        EXPECT_EQ(std::count(heardNames_.begin(), heardNames_.end(), number), 1) << number;
+    }
+    EXPECT_TRUE(cuts_.empty()) << [&] {
+        std::string all;
+        for (const std::string& c : cuts_) all += "\n  " + c;
+        return all + "\nwhat the game played and stopped:" + timeline_;
+    }();
+}
+
+INSTANTIATE_TEST_SUITE_P(AppleStory, AppleVoiceTimingTest,
+                         ::testing::Values(SCENE_APPLE1, SCENE_APPLE2, SCENE_APPLE3),
+                         [](const ::testing::TestParamInfo<SceneType>& info) {
+                             return stage::formatString("Apple%d", static_cast<int>(info.param) - SCENE_APPLE1 + 1);
                          });
 
 }  // namespace
