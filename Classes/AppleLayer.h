@@ -5,8 +5,9 @@
 // Apple 1 and 2 are built in a scene with a physics world: the loading scene creates the layer with
 // create(), then hands it the scene's world with setPhyWorld(world) before adding it to the scene, so
 // the episode's initialisation runs before the world is known and the bodies are made in
-// setPhyWorld. Every body is attached through PhysicsWorld::addBody(node, body) and taken out again
-// (removeFromWorld) before its node leaves the scene, so no body outlives its node.
+// setPhyWorld. Every body is attached through PhysicsWorld::addBody(node, body); a body whose apple
+// is replaced (Apple 1's falling apples) or counted into the basket is taken out (removeFromWorld) in
+// the same frame, so no body outlives its node or moves an apple the episode has placed.
 //
 // Not here: any one episode's objects, voices or timings (Apple1, Apple2, Apple3).
 // Depends on: StoryLayer, engine/physics (bodies, world), engine/scene.

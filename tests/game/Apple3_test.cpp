@@ -2,12 +2,14 @@
 // in at the right, the items left of the screen removed); a press while the belt moves only clicks; a
 // press on a monster pulls its face, says "nojuce", counts nothing and lets the belt go on; a press on
 // a cup fills it and sends it to the row, the tenth to (950, 60); the prop reward stored at once the
-// first time and the go button on a later completion.
+// first time and the go button on a later completion; the loading scene's factory building Apple 1 and
+// 2 with a physics world and Apple 3 without.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "Classes/Apple3.h"
+#include "Classes/Loading.h"
 #include "tests/game/AppleTestSupport.h"
 
 namespace {
@@ -118,4 +120,23 @@ TEST_F(Apple3Test, TenCupsLineUpAlongTheBottomAndTheRewardIsStoredAtOnceOnlyTheF
     EXPECT_TRUE(runUntil([&] { return again->getGoButton() != nullptr; }, 12.0));
     EXPECT_EQ(again->getRewardLayer(), nullptr);
     EXPECT_FALSE(game()->light[3]);
+}
+
+// The loading scene's factory: Apple 1 and 2 in a scene with a physics world that they were handed,
+// Apple 3 in a plain one.
+TEST_F(Apple3Test, TheFactoryBuildsApple1And2WithAPhysicsWorldAndApple3Without) {
+    struct Row {
+        SceneType type;
+        bool physics;
+    };
+    for (const Row& row : {Row{SCENE_APPLE1, true}, Row{SCENE_APPLE2, true}, Row{SCENE_APPLE3, false}}) {
+        SCOPED_TRACE(static_cast<int>(row.type));
+        stage::RefPtr<stage::Scene> scene = Loading::getScene(row.type);
+        ASSERT_TRUE(scene);
+        ASSERT_EQ(scene->getChildren().size(), 1u);
+        auto* layer = dynamic_cast<AppleLayer*>(scene->getChildren().front().get());
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(scene->getPhysicsWorld() != nullptr, row.physics);
+        EXPECT_EQ(layer->getPhysicsWorld(), scene->getPhysicsWorld());
+    }
 }
