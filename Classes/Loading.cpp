@@ -3,6 +3,9 @@
 
 #include <cassert>
 
+#include "Classes/Apple1.h"
+#include "Classes/Apple2.h"
+#include "Classes/Apple3.h"
 #include "Classes/Chameleon1.h"
 #include "Classes/Chameleon2.h"
 #include "Classes/Chameleon3.h"
@@ -29,6 +32,7 @@
 #include "engine/base/Strings.h"
 #include "engine/layout/NodeGraphReader.h"
 #include "engine/layout/NodeLoaderLibrary.h"
+#include "engine/physics/Physics.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
 
@@ -64,6 +68,17 @@ stage::RefPtr<stage::Scene> fromLayout(const char* className, const char* file, 
 stage::RefPtr<stage::Scene> doctor1(SceneType, stage::RefPtr<stage::Scene> s) { return fromLayout<Doctor1Load>("Doctor1", "Doctor1.ccbi", s); }
 stage::RefPtr<stage::Scene> doctor2(SceneType, stage::RefPtr<stage::Scene> s) { return fromLayout<Doctor2Load>("Doctor2", "Doctor2.ccbi", s); }
 stage::RefPtr<stage::Scene> doctor3(SceneType, stage::RefPtr<stage::Scene> s) { return fromLayout<Doctor3Load>("Doctor3", "Doctor3.ccbi", s); }
+// Not S: a new scene with a physics world, holding a new layer of class L that is handed the world
+// (setPhyWorld) after its creation; the scene stays empty when the layer fails to initialise.
+template <class L>
+stage::RefPtr<stage::Scene> withPhysicsLayer(SceneType /*type*/, stage::RefPtr<stage::Scene> /*unused*/) {
+    stage::RefPtr<stage::Scene> scene = stage::Scene::createWithPhysics();
+    if (auto layer = L::create()) {
+        layer->setPhyWorld(scene->getPhysicsWorld());
+        scene->addChild(layer);
+    }
+    return scene;
+}
 
 struct SceneRecipe {
     SceneType first;  // the values first..last build this scene
@@ -94,6 +109,10 @@ const std::vector<SceneRecipe>& sceneRecipes() {
         {SCENE_DONGWU, SCENE_DONGWU_B, &withLayer<Cdongwu>},
         {SCENE_ZASHIBEI, SCENE_ZASHIBEI_B, &withLayer<Czashibei>},
         {SCENE_BACKHOME, SCENE_BACKHOME_B, &withLayer<Cbackhome>},
+        // The Apple story: episodes 1 and 2 in a scene with a physics world, 3 in S.
+        {SCENE_APPLE1, SCENE_APPLE1, &withPhysicsLayer<Apple1>},
+        {SCENE_APPLE2, SCENE_APPLE2, &withPhysicsLayer<Apple2>},
+        {SCENE_APPLE3, SCENE_APPLE3, &withLayer<Apple3>},
     };
     return recipes;
 }
