@@ -7,7 +7,9 @@
 // filesystem sees it.
 //
 // The writable directory (set by the host) is where progress, downloaded pictures and the promotion
-// list live; writeDataAtomically() replaces a file there without ever leaving a half-written one.
+// list live; writeDataAtomically() replaces a file there without ever leaving a half-written one, and
+// removeStaleTemporaryFiles() clears what a writer killed mid-write left. readFileTail() reads a
+// bounded part of a file there and refuses anything but a regular file.
 //
 // Look-ups are not cached: a resolution is at most one stat() per search path, and an uncached answer
 // can never go stale when a file is written or downloaded at run time.
