@@ -2,6 +2,9 @@
 #include "Classes/Game.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "Classes/DataCollection.h"
@@ -19,6 +22,8 @@
 namespace {
 
 constexpr const char* kSaveDataName = "savedata";
+// Where a savedata that exists but cannot be read is kept, beside it, when the first save comes.
+constexpr const char* kUnreadableSuffix = ".unreadable";
 constexpr const char* kFirstRunFile = "data.xml";
 
 // Offsets in the savedata record.
@@ -95,18 +100,41 @@ void Game::setSaveDataRecord(const uint8_t* data, size_t size) {
 }
 
 void Game::loadSaveData() {
+    const std::string path = getSaveDataPath();
+    // Saves of an earlier run that was killed mid-write leave their temporary files behind.
+    stage::FileUtils::removeStaleTemporaryFiles(path);
+    // Only the last 28 bytes count, so that is all that is read, whatever the file's size.
     std::vector<uint8_t> bytes;
-    if (!stage::FileUtils::readFile(getSaveDataPath(), bytes)) {
-        // First run: the file appears with the first saveData().
-        loadSaveDataXML();
-        return;
+    std::string reason;
+    switch (stage::FileUtils::readFileTail(path, kSaveDataSize, bytes, reason)) {
+        case stage::FileUtils::TailRead::Read: setSaveDataRecord(bytes.data(), bytes.size()); return;
+        case stage::FileUtils::TailRead::Missing:
+            // First run: the file appears with the first saveData().
+            loadSaveDataXML();
+            return;
+        case stage::FileUtils::TailRead::Failed: break;
     }
-    setSaveDataRecord(bytes.data(), bytes.size());
+    // The file is there but cannot be read: it may hold the child's real progress (a permission or
+    // a disk gone wrong), so it is not overwritten. The game plays on from the first-run progress
+    // and the first save moves the file aside before it writes.
+    stage::log("Game: cannot read %s (%s); playing from the first-run progress, the file is kept as %s%s", path.c_str(),
+               reason.c_str(), kSaveDataName, kUnreadableSuffix);
+    loadSaveDataXML();
+    keepUnreadableSaveData_ = true;
 }
 
 void Game::saveData() {
     const std::string path = getSaveDataPath();
     stage::log("%s", path.c_str());
+    if (keepUnreadableSaveData_) {
+        const std::string aside = path + kUnreadableSuffix;
+        if (std::rename(path.c_str(), aside.c_str()) != 0 && errno != ENOENT) {
+            // Saving now would replace the unreadable file: the progress stays in memory this time.
+            stage::log("Game: cannot move %s aside (%s); not saved", path.c_str(), std::strerror(errno));
+            return;
+        }
+        keepUnreadableSaveData_ = false;
+    }
     const SaveDataRecord record = getSaveDataRecord();
     // A failed write leaves the previous file whole (and is logged by FileUtils); the progress then
     // lives in memory only until a later save succeeds.

@@ -19,6 +19,11 @@
 // Flags are written as 0 or 1; any byte other than 0 reads as true. teachStep is saved as 0 or 2; a
 // value read below 2 becomes 0 and one above becomes 2. A longer file is read from its last 28 bytes;
 // a shorter one fills the record from the start and leaves the rest zero.
+// Only a missing savedata is a first run. One that is there but cannot be read (no permission, a
+// directory, a FIFO, a link, an I/O error) is logged, the game plays from the first-run progress, and
+// the first save renames it to "savedata.unreadable" before writing, so real progress is never
+// overwritten. Only the last 28 bytes are read, and at launch the temporary files of saves that an
+// earlier run did not finish are removed.
 //
 // Story index of the per-story arrays: 0 Chameleon, 1 train, 2 Doctor, 3 Apple, 4 Mouse.
 // Main thread only. Depends on: the registries, DataCollection, KLayer, Loading, engine/scene,
@@ -59,11 +64,13 @@ public:
     void start();
 
     // --- progress -------------------------------------------------------------------------------
-    // Reads savedata, or data.xml when there is none yet (first run). Nothing is written.
+    // Reads savedata, or data.xml when there is none yet (first run) or it cannot be read. Only the
+    // leftovers of interrupted saves are removed; nothing is written.
     void loadSaveData();
     // Reads data.xml into the progress fields (or the built-in first-run values, see above).
     void loadSaveDataXML();
-    // Writes the progress to savedata; on failure the progress stays in memory only.
+    // Writes the progress to savedata (moving an unreadable one aside first); on failure the
+    // progress stays in memory only.
     void saveData();
     // writable directory + "savedata".
     static std::string getSaveDataPath();
@@ -112,6 +119,9 @@ public:
 
 private:
     Game() = default;
+
+    // The savedata at launch could not be read: the next save moves it aside first.
+    bool keepUnreadableSaveData_ = false;
 
     static std::unique_ptr<Game> instance_;
 };

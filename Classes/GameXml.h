@@ -6,6 +6,8 @@
 // decimal digits ("12px" is 12, "x" is 0), decimals as a double stored as a float.
 // The registries (sound, text and animation files) share one reader: every child of the root is an
 // entry, and an entry without what it needs is logged and passed over.
+// A document that nests elements deeper than kMaxGameXmlDepth is refused before it is parsed (one log
+// line): the XML library parses nesting by recursion, and a damaged file must not overflow the stack.
 // Not here: what a missing attribute means (each reader decides).
 // Depends on: TinyXML, engine/assets (FileUtils), engine/base (Log, Strings).
 #pragma once
@@ -15,8 +17,11 @@
 
 #include <tinyxml.h>
 
+// The deepest nesting of elements a game data file may have (the game's own files nest a few levels).
+constexpr int kMaxGameXmlDepth = 64;
+
 // Parses `text` into `document`; returns its root element, or null when the text has none (an
-// empty or missing file, or text that is not XML). Text after a NUL byte is ignored. Use this rather
+// empty or missing file, text that is not XML, or nesting deeper than kMaxGameXmlDepth). Text after a NUL byte is ignored. Use this rather
 // than TiXmlDocument::Parse: it keeps TinyXML from reading past the end of malformed UTF-8.
 const TiXmlElement* parseGameXml(const std::string& text, TiXmlDocument& document);
 
@@ -24,7 +29,8 @@ const TiXmlElement* parseGameXml(const std::string& text, TiXmlDocument& documen
 const char* xmlAttribute(const TiXmlElement* element, const char* name);
 // Leading decimal integer of the attribute, saturated to the int range; false when it is absent.
 bool xmlIntAttribute(const TiXmlElement* element, const char* name, int& value);
-// The attribute as a double, stored as a float (saturated to the float range); false when absent.
+// The attribute as a double, stored as a float (saturated to the float range); false when absent
+// or not a finite number ("nan", "inf").
 bool xmlFloatAttribute(const TiXmlElement* element, const char* name, float& value);
 
 // How a registry reader speaks of a file or an entry it cannot use, in its log lines:

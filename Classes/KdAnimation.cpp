@@ -31,6 +31,13 @@ void KdAnimation::addAnimationData(const char* file) {
         data.name = name;
         data.path = path;
         data.path2 = path2;
+        // Each frame is one look-up (and two log lines when it is missing): a damaged count must not
+        // turn into billions of them.
+        if (data.count > kMaxFrames) {
+            stage::log("KdAnimation: %s asks for %d frames; it plays at most %d", data.name.c_str(), data.count,
+                       kMaxFrames);
+            data.count = kMaxFrames;
+        }
         animations_.emplace(data.name, data);  // keeps the first entry of a name
         return true;
     });

@@ -58,6 +58,10 @@ enum KdAnimationType : int {
 
 class KdAnimation {
 public:
+    // The most frames an entry may have (a damaged count is cut to this, with a log line): some ten
+    // seconds of frames at the game's rates, far beyond any animation it plays.
+    static constexpr int kMaxFrames = 256;
+
     // The registry, empty until a scene registers its files.
     static KdAnimation* getInstance();
     // Tests only: drops the registry (the engine's animation cache is left as it is).

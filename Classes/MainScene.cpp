@@ -500,6 +500,13 @@ void MainScene::loadDataSource() {
                    Game::kPageCount);
         shiZiTableData.count = Game::kPageCount;
     }
+    // One cell per story: a cell past the last opens nothing, and a damaged count would size the
+    // table (and its slide) by billions of cells.
+    if (storyTableData.count > Game::kStoryCount) {
+        stage::log("MainScene: the story table asks for %d cells; it shows the %d stories", storyTableData.count,
+                   Game::kStoryCount);
+        storyTableData.count = Game::kStoryCount;
+    }
 }
 
 void MainScene::shiZiCallBack(stage::Ref* /*sender*/) {

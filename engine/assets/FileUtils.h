@@ -7,7 +7,9 @@
 // filesystem sees it.
 //
 // The writable directory (set by the host) is where progress, downloaded pictures and the promotion
-// list live; writeDataAtomically() replaces a file there without ever leaving a half-written one.
+// list live; writeDataAtomically() replaces a file there without ever leaving a half-written one, and
+// removeStaleTemporaryFiles() clears what a writer killed mid-write left. readFileTail() reads a
+// bounded part of a file there and refuses anything but a regular file.
 //
 // Look-ups are not cached: a resolution is at most one stat() per search path, and an uncached answer
 // can never go stale when a file is written or downloaded at run time.
@@ -59,6 +61,16 @@ public:
     // file cannot be opened or read.
     static bool readFile(const std::string& fullPath, std::vector<uint8_t>& out);
 
+    // How a bounded read of a file in the writable directory went.
+    enum class TailRead { Read, Missing, Failed };
+    // Reads the last `maxBytes` bytes of the file at `fullPath` (all of a shorter one) into `out`. The
+    // file must be a regular file: it is opened without following a symbolic link and without
+    // waiting, so a FIFO, a device or a link in its place is refused at once, never waited on or read
+    // without end. Missing: nothing at that path (the parent directory may be missing too). Failed:
+    // anything else; `reason` then says why ("not a regular file", or the system's message). No log.
+    static TailRead readFileTail(const std::string& fullPath, size_t maxBytes, std::vector<uint8_t>& out,
+                                 std::string& reason);
+
     // The writable directory, always ending with '/'. Before the host sets one it is "./".
     std::string getWritablePath() const;
     // Sets the writable directory; a missing trailing '/' is added. The directory is not created here.
@@ -72,6 +84,12 @@ public:
     static bool writeStringAtomically(const std::string& fullPath, const std::string& text) {
         return writeDataAtomically(fullPath, text.data(), text.size());
     }
+
+    // Removes the temporary files writeDataAtomically() left beside `fullPath` when its process died
+    // mid-write: only regular files named by its own pattern for that target, and only those of a
+    // writer process that no longer runs (this process's own count as running). Logs one line when
+    // it removed any; the number removed.
+    static int removeStaleTemporaryFiles(const std::string& fullPath);
 
     // Removes a file by full path; true when it is gone afterwards because of this call.
     static bool removeFile(const std::string& fullPath);

@@ -42,10 +42,14 @@ void TableView::setDelegate(TableViewDelegate* delegate) {
 // ---------------------------------------------------------------------------------------------------
 std::ptrdiff_t TableView::indexAtDistance(float distance) const {
     const float total = cellStarts_.back();
-    if (distance < 0.0f || distance >= total) return TableViewCell::kInvalidIndex;
-    // The last cell starting at or before the distance (a boundary belongs to the later cell).
+    // Written so that a NaN distance (or a NaN total) fails it: every comparison with NaN is false.
+    if (!(distance >= 0.0f && distance < total)) return TableViewCell::kInvalidIndex;
+    // The last cell starting at or before the distance (a boundary belongs to the later cell). Cell
+    // sizes from the data source may be negative or NaN, which leaves the running totals unsorted;
+    // the search then still ends inside the array, and the clamp keeps it on a cell.
     auto it = std::upper_bound(cellStarts_.begin(), cellStarts_.end(), distance);
-    return static_cast<std::ptrdiff_t>(it - cellStarts_.begin()) - 1;
+    const std::ptrdiff_t idx = static_cast<std::ptrdiff_t>(it - cellStarts_.begin()) - 1;
+    return std::clamp<std::ptrdiff_t>(idx, 0, getCellCount() - 1);
 }
 
 Vec2 TableView::cellPosition(std::ptrdiff_t idx) const {

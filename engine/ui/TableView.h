@@ -88,7 +88,8 @@ public:
 
     // The number of cells the data source gave at the last reloadData().
     std::ptrdiff_t getCellCount() const { return static_cast<std::ptrdiff_t>(cellStarts_.size()) - 1; }
-    // The index of the cell under a point of the container's space, or kInvalidIndex.
+    // The index of the cell under a point of the container's space, or kInvalidIndex. Safe for any
+    // point (NaN and infinities give kInvalidIndex) and any cell sizes the data source gave.
     std::ptrdiff_t indexAtContainerPoint(Vec2 point) const;
     // Where the table puts a cell (its bottom-left corner) in the container.
     Vec2 cellPosition(std::ptrdiff_t idx) const;

@@ -59,6 +59,13 @@ TEST(SimScript, CommandsWithTheirArguments) {
         {"dragnode a  picture.png 1 2", CommandKind::DragNode, "a  picture.png", {1, 2, kDefaultDragSeconds}},
         {"dragnode 7 1 2", CommandKind::DragNode, "7", {1, 2, kDefaultDragSeconds}},
         {"dragnode card 3 100 200 0.3", CommandKind::DragNode, "card 3", {100, 200, 0.3}},
+        // Every finite number: a denormal, the smallest and the largest times, a huge coordinate.
+        {"wait 4.9e-324", CommandKind::Wait, "", {4.9e-324}},
+        {"wait 1e-310", CommandKind::Wait, "", {1e-310}},
+        {"wait 0", CommandKind::Wait, "", {0}},
+        {"wait 3600", CommandKind::Wait, "", {3600}},
+        {"tap 1e308 -2.5e-320", CommandKind::Tap, "", {1e308, -2.5e-320}},
+        {"drag 0 0 1 1 3600", CommandKind::Drag, "", {0, 0, 1, 1, 3600}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -101,6 +108,15 @@ TEST(SimScript, BadLinesSayWhatIsWrong) {
         {"dragnode card.png 1", "usage: dragnode NAME X Y [S]"},
         {"dragnode card.png x 1", "'x' is not a number (dragnode NAME X Y [S])"},
         {"dragnode card.png 1 2 -1", "a time cannot be negative (dragnode NAME X Y [S])"},
+        // Times beyond the bound, up to where the frame count would overflow, are refused with a reason.
+        {"wait 3600.5", "a time cannot be more than 3600 seconds (wait S)"},
+        {"wait 1.5e17", "a time cannot be more than 3600 seconds (wait S)"},
+        {"wait 1e308", "a time cannot be more than 3600 seconds (wait S)"},
+        {"drag 1 2 3 4 1e20", "a time cannot be more than 3600 seconds (drag X1 Y1 X2 Y2 [S])"},
+        {"dragnode card.png 1 2 9e9", "a time cannot be more than 3600 seconds (dragnode NAME X Y [S])"},
+        {"wait 1e309", "'1e309' is not a number (wait S)"},
+        {"wait nan", "'nan' is not a number (wait S)"},
+        {"wait inf", "'inf' is not a number (wait S)"},
         {"progress", "progress needs the savedata as HEX"},
         {"progress 010", "progress needs whole bytes of hexadecimal digits (as save prints them)"},
         {"progress 01zz", "progress needs whole bytes of hexadecimal digits (as save prints them)"},

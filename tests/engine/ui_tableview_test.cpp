@@ -3,6 +3,7 @@
 // tap on a cell gives (never a drag, a touch between or past the cells, or a lift on another cell).
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -209,6 +210,53 @@ TEST_F(TableViewTest, AVerticalTableFillsFromTheTopDown) {
     host.tap(50, 240);
     host.tap(50, 10);
     EXPECT_EQ(source.touched, (std::vector<std::ptrdiff_t>{0, 2}));
+}
+
+TEST_F(TableViewTest, TheCellUnderAPointIsACellOrNoneForAnyPoint) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* label;
+        Size cellSize;  // of every cell
+        Vec2 point;
+        std::ptrdiff_t expected;  // -2: any cell index, or none
+    };
+    const Case cases[] = {
+        {"inside cell 3", {100, 60}, {350, 30}, 3},
+        {"NaN along the axis", {100, 60}, {nan, 30}, TableViewCell::kInvalidIndex},
+        {"NaN across", {100, 60}, {350, nan}, TableViewCell::kInvalidIndex},
+        {"infinity", {100, 60}, {inf, 30}, TableViewCell::kInvalidIndex},
+        {"minus infinity", {100, 60}, {-inf, 30}, TableViewCell::kInvalidIndex},
+        {"just past the end", {100, 60}, {1000, 30}, TableViewCell::kInvalidIndex},
+        // Sizes from a damaged description: the running totals are NaN or unsorted.
+        {"NaN cell widths", {nan, 60}, {350, 30}, TableViewCell::kInvalidIndex},
+        {"infinite cell widths", {inf, 60}, {350, 30}, -2},
+        {"negative cell widths", {-100, 60}, {-350, 30}, TableViewCell::kInvalidIndex},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        source.cellSize = c.cellSize;
+        table->reloadData();
+        const std::ptrdiff_t idx = table->indexAtContainerPoint(c.point);
+        if (c.expected == -2) {
+            EXPECT_TRUE(idx == TableViewCell::kInvalidIndex || (idx >= 0 && idx < table->getCellCount())) << idx;
+        } else {
+            EXPECT_EQ(idx, c.expected);
+        }
+    }
+    // Unsorted totals from sizes of mixed signs: every point along the table lands on a cell or none.
+    struct Mixed : Source {
+        Size tableCellSizeForIndex(TableView*, std::ptrdiff_t idx) override {
+            return {idx % 3 == 0 ? -250.0f : 120.0f, 60};
+        }
+    } mixed;
+    table->setDataSource(&mixed);
+    table->reloadData();
+    for (float x = -1000; x <= 2000; x += 7.5f) {
+        const std::ptrdiff_t idx = table->indexAtContainerPoint({x, 30});
+        EXPECT_TRUE(idx == TableViewCell::kInvalidIndex || (idx >= 0 && idx < table->getCellCount())) << x << " " << idx;
+    }
+    table->setDataSource(&source);
 }
 
 TEST_F(TableViewTest, ACellTheDataSourceCannotMakeIsLoggedAndLeftOut) {

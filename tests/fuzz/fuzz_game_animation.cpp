@@ -17,12 +17,6 @@
 #include <string_view>
 #include <vector>
 
-namespace {
-// Building an entry costs one frame look-up per frame; a huge count from a forged file is a slow
-// input, not a fault, so only entries of up to this many frames are built here.
-constexpr int kMaxFramesBuilt = 64;
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzing::useFreshResourceRoot("fuzz_game_animation");
     // Frames a0.png .. a3.png exist; the seeds and the dictionary use the prefix "a".
@@ -53,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> built;
     for (const std::string& name : names) {
         const KdAnimationData* entry = registry->findAnimationData(name);
-        if (!entry || entry->count > kMaxFramesBuilt) continue;
+        if (!entry) continue;
+        // The registry cuts a damaged count, so every entry is cheap enough to build.
+        if (entry->count > KdAnimation::kMaxFrames) std::abort();
         const int count = entry->count;
         stage::RefPtr<stage::Animation> animation = registry->getAnimation(name.c_str());
         if (!animation) std::abort();

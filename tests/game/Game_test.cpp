@@ -2,6 +2,10 @@
 #include "Classes/Game.h"
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "Classes/Loading.h"
 #include "engine/scene/Director.h"
@@ -257,6 +261,143 @@ TEST_F(GameTest, ASaveThatCannotBeWrittenKeepsTheProgressInMemory) {
     for (const auto& entry : gametest::fs::directory_iterator(writable())) left.push_back(entry.path().filename());
     EXPECT_THAT(left, ElementsAre("savedata"));
     EXPECT_TRUE(gametest::fs::exists(saveDataFile() / "keep"));
+}
+
+// The progress kDistinctDataXml gives (what an unreadable savedata falls back to).
+void expectDistinctDataXmlProgress(const Game& g) {
+    EXPECT_EQ(g.lock, (Flags{false, true, true, true, false}));
+    EXPECT_EQ(g.pass, (Flags{true, false, false, false, false}));
+    EXPECT_FALSE(g.music);
+    EXPECT_TRUE(g.teach);
+}
+
+TEST_F(GameTest, ASaveDataThatCannotBeReadIsKeptAsideAndNeverOverwritten) {
+    const Bytes realProgress = {0, 0, 0, 0, 0, /**/ 1, 1, 1, 1, 1, /**/ 0, 0, 0, 0, 0, /**/ 1, 1, 1, 1, 1,
+                                /*music*/ 1, /*teach*/ 0, 0, 0, /*teachStep*/ 2, 0, 0, 0};
+    struct Case {
+        const char* label;
+        std::function<void(const gametest::fs::path&)> putInPlace;
+        gametest::fs::file_type kind;  // of what is kept aside
+        bool needsNonRoot;             // root reads any file: no permission is no obstacle then
+    };
+    const Case cases[] = {
+        {"a directory", [](const auto& p) { gametest::fs::create_directories(p / "keep"); },
+         gametest::fs::file_type::directory, false},
+        // Opening a FIFO for reading waits for a writer: the launch would hang.
+        {"a FIFO", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, gametest::fs::file_type::fifo,
+         false},
+        // Reading through it grows without end.
+        {"a link to /dev/zero", [](const auto& p) { gametest::fs::create_symlink("/dev/zero", p); },
+         gametest::fs::file_type::symlink, false},
+        {"a file without read permission",
+         [&](const auto& p) {
+             gametest::writeBytes(p, realProgress);
+             gametest::fs::permissions(p, gametest::fs::perms::none);
+         },
+         gametest::fs::file_type::regular, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.needsNonRoot && ::geteuid() == 0) continue;
+        gametest::resetGameSingletons();
+        gametest::fs::remove_all(writable());
+        gametest::fs::create_directories(writable());
+        writeResource("data.xml", kDistinctDataXml);
+        c.putInPlace(saveDataFile());
+        host().takeNewLogLines();
+
+        game()->loadSaveData();
+        expectDistinctDataXmlProgress(*game());
+        EXPECT_EQ(newLinesWith("is kept as savedata.unreadable").size(), 1u);
+
+        game()->pass[4] = false;
+        game()->saveData();
+        const gametest::fs::path aside = writable() / "savedata.unreadable";
+        EXPECT_EQ(gametest::fs::symlink_status(aside).type(), c.kind);
+        EXPECT_TRUE(gametest::fs::is_regular_file(gametest::fs::symlink_status(saveDataFile())));
+        EXPECT_EQ(gametest::readBytes(saveDataFile()).size(), 28u);
+        if (c.kind == gametest::fs::file_type::regular) {
+            gametest::fs::permissions(aside, gametest::fs::perms::owner_read);
+            EXPECT_EQ(gametest::readBytes(aside), realProgress);
+        }
+
+        // The next save replaces only the new file: what was kept aside stays as it is.
+        game()->music = true;
+        game()->saveData();
+        EXPECT_EQ(gametest::fs::symlink_status(aside).type(), c.kind);
+        if (c.kind == gametest::fs::file_type::directory) {
+            EXPECT_TRUE(gametest::fs::exists(aside / "keep"));
+        }
+    }
+}
+
+TEST_F(GameTest, AnUnreadableSaveDataThatCannotBeMovedAsideIsNotOverwritten) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only directory";
+    writeResource("data.xml", kDistinctDataXml);
+    gametest::fs::create_directories(saveDataFile() / "keep");
+    game()->loadSaveData();
+    // The directory is read-only: neither the move aside nor a save can happen there.
+    gametest::fs::permissions(writable(), gametest::fs::perms::owner_read | gametest::fs::perms::owner_exec);
+    host().takeNewLogLines();
+    game()->saveData();
+    EXPECT_EQ(newLinesWith("not saved").size(), 1u);
+    gametest::fs::permissions(writable(), gametest::fs::perms::owner_all);
+    EXPECT_TRUE(gametest::fs::exists(saveDataFile() / "keep"));
+    EXPECT_FALSE(gametest::fs::exists(writable() / "savedata.unreadable"));
+    // Once the directory can be written again, the file is moved aside and the save goes through.
+    game()->saveData();
+    EXPECT_TRUE(gametest::fs::exists(writable() / "savedata.unreadable" / "keep"));
+    EXPECT_EQ(gametest::readBytes(saveDataFile()).size(), 28u);
+}
+
+TEST_F(GameTest, AHugeSaveDataIsReadFromItsLastBytesOnly) {
+    const Bytes record = {1, 0, 0, 0, 0, /**/ 0, 0, 0, 0, 1, /**/ 0, 0, 0, 0, 0, /**/ 1, 0, 0, 0, 0,
+                          /*music*/ 0, /*teach*/ 1, 0, 0, /*teachStep*/ 2, 0, 0, 0};
+    // A sparse file of 64 GiB: reading it whole would exhaust the memory.
+    constexpr uintmax_t kSize = uintmax_t{64} << 30;
+    gametest::writeBytes(saveDataFile(), {});
+    std::error_code ec;
+    gametest::fs::resize_file(saveDataFile(), kSize, ec);
+    if (ec) GTEST_SKIP() << "no sparse file of 64 GiB here: " << ec.message();
+    {
+        std::fstream out(saveDataFile(), std::ios::in | std::ios::out | std::ios::binary);
+        out.seekp(static_cast<std::streamoff>(kSize - record.size()));
+        out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+    }
+    game()->loadSaveData();
+    expectProgress(*game(), {true, false, false, false, false}, {false, false, false, false, true}, {},
+                   {true, false, false, false, false}, false, true, 2);
+    game()->saveData();
+    EXPECT_EQ(gametest::readBytes(saveDataFile()), record);
+}
+
+TEST_F(GameTest, TheLaunchRemovesOnlyTheLeftoversOfSavesWhoseProcessDied) {
+    // 2147483647 is beyond any pid the system hands out: that writer is gone. Pid 1 always runs.
+    const std::string ownPid = std::to_string(::getpid());
+    const std::vector<std::string> stale = {".savedata.tmp.2147483647.0", ".savedata.tmp.2147483647.17"};
+    const std::vector<std::string> kept = {
+        ".savedata.tmp.1.0",                  // a writer that still runs
+        ".savedata.tmp." + ownPid + ".3",     // this process's own
+        ".savedata.tmp.2147483647",           // not the pattern: no counter
+        ".savedata.tmp.2147483647.x",         // not the pattern
+        ".savedata.tmp.99999999999.0",        // not a pid
+        "savedata.tmp.2147483647.0",          // no leading dot
+        ".promotion.tmp.2147483647.0",        // another file's
+    };
+    for (const std::string& name : stale) gametest::writeBytes(writable() / name, {1});
+    for (const std::string& name : kept) gametest::writeBytes(writable() / name, {1});
+    gametest::fs::create_directories(writable() / ".savedata.tmp.2147483647.5");  // not a file
+    writeResource(".savedata.tmp.2147483647.0", "elsewhere");                      // not the writable directory
+    writeResource("data.xml", kDistinctDataXml);
+    host().takeNewLogLines();
+
+    game()->loadSaveData();
+    for (const std::string& name : stale) EXPECT_FALSE(gametest::fs::exists(writable() / name)) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(gametest::fs::exists(writable() / name)) << name;
+    EXPECT_TRUE(gametest::fs::is_directory(writable() / ".savedata.tmp.2147483647.5"));
+    EXPECT_TRUE(gametest::fs::exists(resources() / ".savedata.tmp.2147483647.0"));
+    EXPECT_EQ(newLinesWith("removed 2 stale temporary files").size(), 1u);
+    expectDistinctDataXmlProgress(*game());  // no savedata: still a first run
 }
 
 TEST_F(GameTest, WithMusicOffPlayBgSoundStopsTheMusicAndStartsNothing) {

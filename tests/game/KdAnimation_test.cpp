@@ -113,6 +113,23 @@ TEST_F(KdAnimationTest, AMissingFrameIsReportedAndLeftOut) {
     EXPECT_THAT(host().takeNewLogLines(), ElementsAre("FUNCTION:getAnimation LINE:69", "ERROR !frame"));
 }
 
+TEST_F(KdAnimationTest, ADamagedCountIsCutToTheMostFramesAnAnimationHas) {
+    writeResource("a.xml", R"(<a><e name="BIG" path="big/" path2="" delay="0.1" count="2147483647" restore="0"/>
+<e name="MOST" path="most/" path2="" delay="0.1" count="256" restore="0"/></a>)");
+    std::vector<RefPtr<SpriteFrame>> frames = addFrames("big/", 3);
+    host().takeNewLogLines();
+    KdAnimation::getInstance()->addAnimationData("a.xml");
+    EXPECT_THAT(host().takeNewLogLines(), ElementsAre("KdAnimation: BIG asks for 2147483647 frames; it plays at most 256"));
+    ASSERT_NE(KdAnimation::getInstance()->findAnimationData("BIG"), nullptr);
+    EXPECT_EQ(KdAnimation::getInstance()->findAnimationData("BIG")->count, KdAnimation::kMaxFrames);
+    EXPECT_EQ(KdAnimation::getInstance()->findAnimationData("MOST")->count, 256);
+
+    RefPtr<Animation> big = KdAnimation::getInstance()->getAnimation("BIG");
+    ASSERT_TRUE(big);
+    EXPECT_EQ(framesOf(*big), raw(frames));
+    EXPECT_EQ(host().takeNewLogLines().size(), 2u * (KdAnimation::kMaxFrames - 3)) << "two lines per missing frame";
+}
+
 TEST_F(KdAnimationTest, ACountOfZeroGivesAnEmptyAnimationThatIsStillStored) {
     writeResource("a.xml", kMentorXml);
     KdAnimation::getInstance()->addAnimationData("a.xml");

@@ -72,6 +72,43 @@ TEST_F(TablesTest, ACharacterTableOfMoreThanFiveCellsShowsOneCellPerPage) {
     EXPECT_EQ(room->getShiZiTable()->getCellCount(), 5);
 }
 
+TEST_F(TablesTest, ADamagedStoryTableCountOrSizeLeavesATableTheRoomCanShow) {
+    struct Case {
+        const char* label;
+        const char* story;    // the story table's description
+        int count;            // cells shown
+        const char* logLine;  // what the room says about it
+    };
+    const Case cases[] = {
+        {"count 2147483647", "count='2147483647' height='120' width='108'", 5, "the story table asks for 2147483647 cells"},
+        {"count 6", "count='6' height='120' width='108'", 5, "the story table asks for 6 cells"},
+        {"width nan", "count='5' height='120' width='nan'", 0, "lacks the story table"},
+        {"width inf", "count='5' height='120' width='inf'", 0, "lacks the story table"},
+        {"height -inf", "count='5' height='-inf' width='108'", 0, "lacks the story table"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        writeResource("main/main_scene.xml", std::string("<scene><resources resourceCount='0'/><tables>"
+                                                         "<table count='5' height='116' width='140' name='shizi_cell'/>"
+                                                         "<table ") +
+                                                 c.story + " name='story_cell'/></tables></scene>");
+        MainScene* room = showRoom();
+        EXPECT_EQ(newLinesWith(c.logLine).size(), 1u);
+        EXPECT_EQ(room->getStoryTableData().count, c.count);
+        press(kStoryButton);
+        EXPECT_EQ(room->getStoryTable()->getCellCount(), c.count);
+        // A drag far past the end and a tap anywhere touch no cell that is not there.
+        host().touchDown(600, 80);
+        host().advance(0.05);
+        host().touchMove(-1e30f, 80);
+        host().advance(0.05);
+        host().touchUp(-1e30f, 80);
+        host().advance(1.0);
+        tapAt(storyCell(0));
+        host().advance(0.1);
+    }
+}
+
 TEST_F(TablesTest, ADescriptionWithoutTheTablesLeavesThemEmpty) {
     writeResource("main/main_scene.xml", "<scene><resources resourceCount='0'/><tables><table count='5'/></tables></scene>");
     MainScene* room = showRoom();

@@ -52,7 +52,18 @@ bool readNumber(std::string_view word, double& value) {
     char* end = nullptr;
     errno = 0;
     value = std::strtod(copy.c_str(), &end);
-    return !copy.empty() && end == copy.c_str() + copy.size() && errno == 0 && std::isfinite(value);
+    // strtod reports ERANGE for a number too small for a normal double as well as for one too large;
+    // the small one (a denormal, or 0) is a number all the same, the large one is infinite.
+    const bool inRange = errno == 0 || (errno == ERANGE && std::isfinite(value));
+    return !copy.empty() && end == copy.c_str() + copy.size() && inRange && std::isfinite(value);
+}
+
+// Why a time cannot be run, or "" when it can: not negative, and at most kMaxSeconds (a longer one
+// is no test the driver can run: it would take hours, and far beyond it the frame count overflows).
+std::string timeProblem(double seconds) {
+    if (seconds < 0.0) return "a time cannot be negative";
+    if (seconds > kMaxSeconds) return "a time cannot be more than " + std::to_string(static_cast<int>(kMaxSeconds)) + " seconds";
+    return "";
 }
 
 }  // namespace
@@ -147,7 +158,7 @@ std::optional<Command> parseCommandLine(std::string_view rawLine, int lineNumber
             }
         }
         if (numbers == 2) command.numbers[2] = kDefaultDragSeconds;
-        if (command.numbers[2] < 0.0) return fail(std::string("a time cannot be negative (") + kUsage + ")");
+        if (std::string why = timeProblem(command.numbers[2]); !why.empty()) return fail(why + " (" + kUsage + ")");
         // The name as written, inner blanks included: from its first word to the end of its last.
         const std::string_view lastNameWord = args[first - 1];
         const size_t end = static_cast<size_t>(lastNameWord.data() - rest.data()) + lastNameWord.size();
@@ -214,7 +225,7 @@ std::optional<Command> parseCommandLine(std::string_view rawLine, int lineNumber
         const double seconds = n.kind == CommandKind::Wait ? command.numbers[0]
                                : n.kind == CommandKind::Drag ? command.numbers[4]
                                                              : 0.0;
-        if (seconds < 0.0) return fail(std::string("a time cannot be negative (") + n.usage + ")");
+        if (std::string why = timeProblem(seconds); !why.empty()) return fail(why + " (" + n.usage + ")");
         return command;
     }
 

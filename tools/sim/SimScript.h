@@ -2,7 +2,8 @@
 //
 // One command a line; words are separated by blanks; a '#' at the start of a line or after a blank
 // starts a comment that runs to the end of the line; blank lines are skipped. Coordinates are design
-// points, times seconds (finite, not negative).
+// points, times seconds (from 0 to kMaxSeconds). A number is any finite decimal strtod reads, the
+// smallest (denormal) ones included.
 //
 //   progress HEX                writes HEX (two digits a byte, as save prints it) as the savedata the
 //                               game reads when it starts; only before every other command
@@ -81,6 +82,8 @@ struct Command {
 
 // The default drag time, seconds.
 inline constexpr double kDefaultDragSeconds = 0.3;
+// The longest time a wait, drag or dragnode may take, seconds: an hour of game time.
+inline constexpr double kMaxSeconds = 3600.0;
 
 // The bytes of HEX (two hexadecimal digits a byte, either case, blanks between them allowed); false
 // for an odd count of digits, no digits, or anything else.

@@ -11,11 +11,16 @@
 // standard input, the game therefore starts when that first command arrives.
 // --resources defaults to the generated Resources folder of the build the executable belongs to
 // (Resources next to it, or one or two folders up); --writable defaults to a fresh temporary
-// directory, removed at the end, so without it every run is the game's first run. --seed seeds the
+// directory, removed at the end, so without it every run is the game's first run (a run that is killed
+// cannot remove it: each run holds a lock on a file in its directory, and the next run removes the
+// directories whose lock nobody holds any more). --seed seeds the
 // game's random source (default 1: without it every run draws the same); the seed is printed first,
 // as "seed: N". The game's log is printed with the prefix "log: ".
 // Exit status: 0 the script ran to its end, 1 an expect or tapnode failed, 2 a bad script or bad
 // arguments. The commands are described in SimScript.h.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -119,13 +124,50 @@ std::string findBuildResources() {
     return "";
 }
 
-// A fresh directory under the temporary directory, or "" when none can be made.
+// The temporary writable directories: <temp>/zigarden-sim.XXXXXX, each with the lock file of the run
+// that uses it.
+constexpr const char* kTemporaryPrefix = "zigarden-sim.";
+constexpr const char* kLockName = ".zigarden-sim.lock";
+
+// Removes the temporary directories of runs that ended without removing theirs (killed): those of
+// this user whose lock file nobody holds. A run holds its lock for as long as it lives, and the system
+// lets it go when the process dies, however it dies; a directory without a lock file (one being made
+// this moment) is left alone.
+void removeAbandonedTemporaryDirectories(const fs::path& temp) {
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(temp, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kTemporaryPrefix, 0) != 0) continue;
+        struct stat st;
+        if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) continue;
+        const int fd = ::open((entry.path() / kLockName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) fs::remove_all(entry.path(), ec);
+        ::close(fd);
+    }
+}
+
+// A fresh directory under the temporary directory, locked for this run (the lock lasts until the
+// process ends), or "" when none can be made.
 std::string makeTemporaryDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "zigarden-sim.XXXXXX").string();
+    const fs::path temp = fs::temp_directory_path();
+    removeAbandonedTemporaryDirectories(temp);
+    std::string pattern = (temp / (std::string(kTemporaryPrefix) + "XXXXXX")).string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (!::mkdtemp(buffer.data())) return "";
-    return std::string(buffer.data());
+    const fs::path dir(buffer.data());
+    // Locked under another name, then renamed into place: a run cleaning up never finds the lock file
+    // before it is held. The descriptor stays open (and the lock held) until the process ends.
+    const fs::path unheld = dir / (std::string(kLockName) + ".new");
+    const int fd = ::open(unheld.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    std::error_code ec;
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::rename(unheld.c_str(), (dir / kLockName).c_str()) != 0) {
+        if (fd >= 0) ::close(fd);
+        fs::remove_all(dir, ec);
+        return "";
+    }
+    return dir.string();
 }
 
 int badScript(const std::string& where, int line, const std::string& why) {
@@ -200,6 +242,12 @@ int startRunner(sim::SimRunner& runner) {
 int runScript(const Arguments& args, sim::SimOptions& options) {
     int status = sim::kExitOk;
     if (!args.script.empty()) {
+        // A folder opens as a stream that reads nothing: the run would pass having run nothing.
+        std::error_code ec;
+        if (fs::is_directory(args.script, ec)) {
+            std::fprintf(stderr, "zigarden-sim: the script %s is a folder\n", args.script.c_str());
+            return sim::kExitBadScript;
+        }
         std::ifstream in(args.script);
         if (!in) {
             std::fprintf(stderr, "zigarden-sim: cannot read the script %s\n", args.script.c_str());
