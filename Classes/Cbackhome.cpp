@@ -199,7 +199,7 @@ void Cbackhome::touchEnded(stage::Touch* touch, stage::Event* /*event*/) {
     touchEndedPos = touch->getLocation();
     for (int i = 0; i < kSlots; ++i) {
         if (!animal[i]->getBoundingBox().containsPoint(touchEndedPos)) continue;
-        animal[i]->runAction(train::huochescale());
+        animal[i]->runAction(huochescale());
         if (ziSprite[i]->getPositionY() - animal[i]->getPositionY() <= kRidingAbove) ziSprite[i]->runAction(zimove(ziSprite[i]));
     }
     for (int i : kDropOrder) {
@@ -337,7 +337,7 @@ void Cbackhome::update(float dt) {
     if (puffFrameCounter++ == 29) {
         puffFrameCounter = 0;
         train::addPuff(this, Vec2{train->getPositionX() + kPuffFromTrain.x, train->getPositionY() + kPuffFromTrain.y}, kPuffZ,
-                       200.0f, 2.0f);
+                       yanpiao());
     }
     whistleTimer += dt;
     if (whistleOn && whistleTimer > train::kWhistleSeconds) {
@@ -347,8 +347,11 @@ void Cbackhome::update(float dt) {
 }
 
 // ---- action builders ------------------------------------------------------------------------------
+stage::RefPtr<stage::Sequence> Cbackhome::huochescale() { return train::huochescale(); }
+
 stage::RefPtr<stage::Sequence> Cbackhome::zimove(const stage::Node* character) {
     return stage::Sequence::create(stage::ScaleBy::create(0.3f, 1.1f, 0.9f),
                                    stage::ScaleTo::create(0.3f, character->getScaleX(), character->getScaleY()));
 }
 
+stage::RefPtr<stage::Sequence> Cbackhome::yanpiao() { return train::puffDrift(200.0f, 2.0f); }

@@ -61,6 +61,32 @@ public:
     void ziErrorCallBack(int slot);
     void ziendCallBack(int slot);
     void playzivoice(int slot);
+    // The given names of the per-slot steps above, slots 1 to 5 (index 0 to 4), one line each.
+    stage::RefPtr<stage::RepeatForever> zi1pullAnimation() { return zipullAnimation(0); }
+    stage::RefPtr<stage::RepeatForever> zi2pullAnimation() { return zipullAnimation(1); }
+    stage::RefPtr<stage::RepeatForever> zi3pullAnimation() { return zipullAnimation(2); }
+    stage::RefPtr<stage::RepeatForever> zi4pullAnimation() { return zipullAnimation(3); }
+    stage::RefPtr<stage::RepeatForever> zi5pullAnimation() { return zipullAnimation(4); }
+    void zi1CorrectCallBack() { ziCorrectCallBack(0); }
+    void zi2CorrectCallBack() { ziCorrectCallBack(1); }
+    void zi3CorrectCallBack() { ziCorrectCallBack(2); }
+    void zi4CorrectCallBack() { ziCorrectCallBack(3); }
+    void zi5CorrectCallBack() { ziCorrectCallBack(4); }
+    void zi1ErrorCallBack() { ziErrorCallBack(0); }
+    void zi2ErrorCallBack() { ziErrorCallBack(1); }
+    void zi3ErrorCallBack() { ziErrorCallBack(2); }
+    void zi4ErrorCallBack() { ziErrorCallBack(3); }
+    void zi5ErrorCallBack() { ziErrorCallBack(4); }
+    void zi1endCallBack() { ziendCallBack(0); }
+    void zi2endCallBack() { ziendCallBack(1); }
+    void zi3endCallBack() { ziendCallBack(2); }
+    void zi4endCallBack() { ziendCallBack(3); }
+    void zi5endCallBack() { ziendCallBack(4); }
+    void playzi1voice(float /*dt*/) { playzivoice(0); }
+    void playzi2voice(float /*dt*/) { playzivoice(1); }
+    void playzi3voice(float /*dt*/) { playzivoice(2); }
+    void playzi4voice(float /*dt*/) { playzivoice(3); }
+    void playzi5voice(float /*dt*/) { playzivoice(4); }
 
     // The end.
     void fadeoutCallBack();
@@ -74,7 +100,9 @@ public:
     void removeyan(stage::Node* puff);
 
     // Action builders.
+    static stage::RefPtr<stage::Sequence> huochescale();
     static stage::RefPtr<stage::Sequence> zimove(const stage::Node* character);
+    static stage::RefPtr<stage::Sequence> yanpiao();
 
     std::string getDescription() const override { return "Cbackhome"; }
 

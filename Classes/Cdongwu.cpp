@@ -222,7 +222,7 @@ void Cdongwu::touchEnded(stage::Touch* touch, stage::Event* /*event*/) {
     touchEndedPos = touch->getLocation();
     for (int i = 0; i < kSlots; ++i) {
         if (state == 3 || !animal[i] || !animal[i]->getBoundingBox().containsPoint(touchEndedPos)) continue;
-        animal[i]->runAction(train::huochescale());
+        animal[i]->runAction(huochescale());
         if (ziSprite[i] && ziSprite[i]->getPositionY() - animal[i]->getPositionY() <= kSeatedAbove) {
             ziSprite[i]->runAction(zimove());
         }
@@ -283,10 +283,10 @@ void Cdongwu::playEndAnimation() {
     wheels->runAction(train::framesForever(train::kWheelsFormat, 1, 9, train::kWheelFrameSeconds));
     for (stage::Sprite* a : animal) a->runAction(scale());
     train->runAction(scale());
-    for (stage::Sprite* a : animal) a->runAction(train::moveby());
-    train->runAction(train::moveby());
+    for (stage::Sprite* a : animal) a->runAction(moveby());
+    train->runAction(moveby());
     for (stage::Sprite* zi : ziSprite) {
-        zi->runAction(train::moveby());
+        zi->runAction(moveby());
         zi->runAction(movebyzi());
     }
 }
@@ -319,10 +319,10 @@ void Cdongwu::update(float dt) {
     const Vec2 puffAt{train->getPositionX() + kPuffFromTrain.x, train->getPositionY() + kPuffFromTrain.y};
     if (state == 3 && puffFrameCounter == kDepartPuffFrames) {
         puffFrameCounter = 0;
-        train::addPuff(this, puffAt, kPuffZ, 300.0f, 1.0f);
+        train::addPuff(this, puffAt, kPuffZ, train::puffDrift(300.0f, 1.0f));
     } else if (state != 3 && puffFrameCounter == kPuffFrames) {
         puffFrameCounter = 0;
-        train::addPuff(this, puffAt, kPuffZ, 200.0f, 2.0f);
+        train::addPuff(this, puffAt, kPuffZ, train::puffDrift(200.0f, 2.0f));
     }
     whistleTimer += dt;
     if (whistleOn && whistleTimer > train::kWhistleSeconds) {
@@ -342,10 +342,14 @@ stage::RefPtr<stage::Sequence> Cdongwu::zimove() {
     return stage::Sequence::create(stage::MoveBy::create(0.3f, Vec2{0.0f, -10.0f}), stage::MoveBy::create(0.3f, Vec2{0.0f, 10.0f}));
 }
 
+stage::RefPtr<stage::Sequence> Cdongwu::huochescale() { return train::huochescale(); }
+
 stage::RefPtr<stage::RepeatForever> Cdongwu::scale() {
     return stage::RepeatForever::create(
         stage::Sequence::create(stage::ScaleTo::create(0.2f, 1.0f, 0.96f), stage::ScaleTo::create(0.2f, 1.0f, 1.04f)));
 }
+
+stage::RefPtr<stage::MoveBy> Cdongwu::moveby() { return train::moveby(); }
 
 stage::RefPtr<stage::RepeatForever> Cdongwu::movebyzi() {
     return stage::RepeatForever::create(stage::Sequence::create(stage::MoveBy::create(0.1f, Vec2{0.0f, 10.0f}),

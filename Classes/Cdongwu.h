@@ -72,6 +72,27 @@ public:
     void playZiMoveBackCallBack(int slot);
     void isziendCallBack(int slot);
     void palyzivoice(int slot);
+    // The given names of the per-slot steps above, slots 1 to 5 (index 0 to 4), one line each.
+    void playZi1PullAnimation() { playZiPullAnimation(0); }
+    void playZi2PullAnimation() { playZiPullAnimation(1); }
+    void playZi3PullAnimation() { playZiPullAnimation(2); }
+    void playZi4PullAnimation() { playZiPullAnimation(3); }
+    void playZi5PullAnimation() { playZiPullAnimation(4); }
+    void playZi1MoveBackCallBack() { playZiMoveBackCallBack(0); }
+    void playZi2MoveBackCallBack() { playZiMoveBackCallBack(1); }
+    void playZi3MoveBackCallBack() { playZiMoveBackCallBack(2); }
+    void playZi4MoveBackCallBack() { playZiMoveBackCallBack(3); }
+    void playZi5MoveBackCallBack() { playZiMoveBackCallBack(4); }
+    void iszi1endCallBack() { isziendCallBack(0); }
+    void iszi2endCallBack() { isziendCallBack(1); }
+    void iszi3endCallBack() { isziendCallBack(2); }
+    void iszi4endCallBack() { isziendCallBack(3); }
+    void iszi5endCallBack() { isziendCallBack(4); }
+    void palyzi1voice(float /*dt*/) { palyzivoice(0); }
+    void palyzi2voice(float /*dt*/) { palyzivoice(1); }
+    void palyzi3voice(float /*dt*/) { palyzivoice(2); }
+    void palyzi4voice(float /*dt*/) { palyzivoice(3); }
+    void palyzi5voice(float /*dt*/) { palyzivoice(4); }
     void addnum();
     void playEndVoice(float dt);
     void playEndAnimation();
@@ -81,7 +102,9 @@ public:
     // Action builders.
     static stage::RefPtr<stage::RepeatForever> node();
     static stage::RefPtr<stage::Sequence> zimove();
+    static stage::RefPtr<stage::Sequence> huochescale();
     static stage::RefPtr<stage::RepeatForever> scale();
+    static stage::RefPtr<stage::MoveBy> moveby();
     static stage::RefPtr<stage::RepeatForever> movebyzi();
 
     std::string getDescription() const override { return "Cdongwu"; }

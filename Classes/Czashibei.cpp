@@ -297,9 +297,9 @@ void Czashibei::playEndAnimation() {
     whistleOn = true;
     train->runAction(scale());
     for (stage::Sprite* car : animal) car->runAction(scale());
-    for (stage::Sprite* zi : ziSprite) zi->runAction(train::moveby());
-    train->runAction(train::moveby());
-    for (stage::Sprite* car : animal) car->runAction(train::moveby());
+    for (stage::Sprite* zi : ziSprite) zi->runAction(moveby());
+    train->runAction(moveby());
+    for (stage::Sprite* car : animal) car->runAction(moveby());
     for (stage::Sprite* zi : ziSprite) zi->runAction(zimoveby());
     // Looped; the scene never stops it (the next scene's change of sounds does).
     train::playEffect(kTrainSound, true);
@@ -323,10 +323,10 @@ void Czashibei::update(float dt) {
     const Vec2 puffAt{train->getPositionX() + kPuffFromTrain.x, train->getPositionY() + kPuffFromTrain.y};
     if (phase == 2 && counted == 9) {
         puffFrameCounter = 0;
-        train::addPuff(this, puffAt, kPuffZ, 300.0f, 1.0f);
+        train::addPuff(this, puffAt, kPuffZ, yanpiao1());
     } else if (phase != 2 && counted == 29) {
         puffFrameCounter = 0;
-        train::addPuff(this, puffAt, kPuffZ, 200.0f, 2.0f);
+        train::addPuff(this, puffAt, kPuffZ, yanpiao());
     }
     whistleTimer += dt;
     if (whistleOn && whistleTimer > train::kWhistleSeconds) {
@@ -341,8 +341,14 @@ stage::RefPtr<stage::RepeatForever> Czashibei::scale() {
         stage::Sequence::create(stage::ScaleTo::create(0.2f, 1.0f, 1.04f), stage::ScaleTo::create(0.2f, 1.0f, 0.96f)));
 }
 
+stage::RefPtr<stage::MoveBy> Czashibei::moveby() { return train::moveby(); }
+
 stage::RefPtr<stage::RepeatForever> Czashibei::zimoveby() {
     return stage::RepeatForever::create(stage::Sequence::create(stage::MoveBy::create(0.1f, Vec2{0.0f, 5.0f}),
                                                                 stage::MoveBy::create(0.2f, Vec2{0.0f, -10.0f}),
                                                                 stage::MoveBy::create(0.1f, Vec2{0.0f, 5.0f})));
 }
+
+stage::RefPtr<stage::Sequence> Czashibei::yanpiao() { return train::puffDrift(200.0f, 2.0f); }
+
+stage::RefPtr<stage::Sequence> Czashibei::yanpiao1() { return train::puffDrift(300.0f, 1.0f); }

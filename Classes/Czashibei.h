@@ -66,6 +66,12 @@ public:
     void addZiWhenDigShibei(int slot);
     void addnumWhenZiJumpEnd(stage::Node* character);
     void playzivoice(int slot);
+    // The given names of the reward step above, slots 1 to 5 (index 0 to 4), one line each.
+    void playzi1voice(float /*dt*/) { playzivoice(0); }
+    void playzi2voice(float /*dt*/) { playzivoice(1); }
+    void playzi3voice(float /*dt*/) { playzivoice(2); }
+    void playzi4voice(float /*dt*/) { playzivoice(3); }
+    void playzi5voice(float /*dt*/) { playzivoice(4); }
     void playEndAnimation();
     void endCallBack();
     void playWu();
@@ -73,7 +79,11 @@ public:
 
     // Action builders.
     static stage::RefPtr<stage::RepeatForever> scale();
+    static stage::RefPtr<stage::MoveBy> moveby();
     static stage::RefPtr<stage::RepeatForever> zimoveby();
+    // A puff's drift: up 200 in 2 s (the opening and the digging), up 300 in 1 s (the departure).
+    static stage::RefPtr<stage::Sequence> yanpiao();
+    static stage::RefPtr<stage::Sequence> yanpiao1();
 
     std::string getDescription() const override { return "Czashibei"; }
 

@@ -1,6 +1,8 @@
 // TrainParts: the train scenes' shared sprites, frame animations, actions, sounds and back key.
 #include "Classes/TrainParts.h"
 
+#include <utility>
+
 #include "Classes/Game.h"
 #include "Classes/MenuKey.h"
 #include "engine/assets/SpriteFrameCache.h"
@@ -73,13 +75,17 @@ stage::RefPtr<stage::RepeatForever> pulse(float big, float small, float half) {
         stage::Sequence::create(stage::ScaleTo::create(half, big), stage::ScaleTo::create(half, small)));
 }
 
-void addPuff(stage::Node* parent, stage::Vec2 at, int z, float rise, float seconds) {
-    stage::Sprite* puff = addFrameSprite(parent, kPuffFrame, at, z);
-    puff->setScale(kPuffScale);
-    puff->runAction(stage::Sequence::create(
+stage::RefPtr<stage::Sequence> puffDrift(float rise, float seconds) {
+    return stage::Sequence::create(
         stage::Spawn::create(stage::MoveBy::create(seconds, stage::Vec2{0.0f, rise}), stage::ScaleBy::create(seconds, 2.0f),
                              stage::FadeOut::create(seconds)),
-        stage::RemoveSelf::create(true)));
+        stage::RemoveSelf::create(true));
+}
+
+void addPuff(stage::Node* parent, stage::Vec2 at, int z, stage::RefPtr<stage::Sequence> drift) {
+    stage::Sprite* puff = addFrameSprite(parent, kPuffFrame, at, z);
+    puff->setScale(kPuffScale);
+    puff->runAction(std::move(drift));
 }
 
 void backKey(int key) {

@@ -82,9 +82,11 @@ stage::RefPtr<stage::MoveBy> moveby();
 // A pulse forever: scale to `big` in 0.5 s (`half`), then to `small`.
 stage::RefPtr<stage::RepeatForever> pulse(float big, float small, float half);
 
-// A puff of smoke "yan.png" at scale 0.8 added to `parent` at `at`, z `z`: it rises by `rise`, scales
-// by 2 and fades out in `seconds`, then removes itself with clean-up.
-void addPuff(stage::Node* parent, stage::Vec2 at, int z, float rise, float seconds);
+// A puff's drift: it rises by `rise`, scales by 2 and fades out in `seconds`, then removes itself with
+// clean-up.
+stage::RefPtr<stage::Sequence> puffDrift(float rise, float seconds);
+// A puff of smoke "yan.png" at scale 0.8 added to `parent` at `at`, z `z`, running `drift`.
+void addPuff(stage::Node* parent, stage::Vec2 at, int z, stage::RefPtr<stage::Sequence> drift);
 
 // The back key of every train scene: any released key but the menu key returns to the main scene.
 void backKey(int key);
