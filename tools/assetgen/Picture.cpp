@@ -5,6 +5,7 @@
 #include "tools/assetgen/Picture.h"
 
 #include <cairo.h>
+#include <cairo-svg.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -496,6 +497,30 @@ Image drawPicture(const PictureBook& book, const PictureRecipe& recipe, size_t f
     }
     cairo_surface_destroy(surface);
     return img;
+}
+
+bool isSvgName(const std::string& name) { return name.size() > 4 && name.compare(name.size() - 4, 4, ".svg") == 0; }
+
+std::string drawSvgPicture(const PictureBook& book, const PictureRecipe& recipe, size_t frameIndex) {
+    std::string svg;
+    cairo_surface_t* surface = cairo_svg_surface_create_for_stream(appendToString, &svg, recipe.width, recipe.height);
+    // Pixel units, so the document's size is the recipe's size.
+    cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
+    cairo_t* cr = cairo_create(surface);
+    Painter painter(book, cr, recipe.frameContext(frameIndex));
+    try {
+        painter.drawShapes(recipe.shapes, 1.0, 0);
+    } catch (...) {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        throw;
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    const cairo_status_t status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS) throw AssetError(std::string("SVG drawing failed: ") + cairo_status_to_string(status));
+    return svg;
 }
 
 std::string encodePng(const Image& image) {
