@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <regex>
 #include <set>
 
 namespace assetgen {
@@ -520,7 +522,21 @@ std::string drawSvgPicture(const PictureBook& book, const PictureRecipe& recipe,
     const cairo_status_t status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS) throw AssetError(std::string("SVG drawing failed: ") + cairo_status_to_string(status));
-    return svg;
+    // cairo names the document's surfaces from a counter of the whole process ("surface7"), which
+    // differs with the pictures drawn before; they are renumbered in the order they appear so that
+    // the same recipe always gives the same bytes.
+    static const std::regex surfaceId("surface([0-9]+)");
+    std::map<std::string, int> renumbered;
+    std::string out;
+    auto last = svg.cbegin();
+    for (std::sregex_iterator it(svg.begin(), svg.end(), surfaceId), end; it != end; ++it) {
+        out.append(last, (*it)[0].first);
+        auto [slot, added] = renumbered.emplace((*it)[1].str(), static_cast<int>(renumbered.size()) + 1);
+        out += "surface" + std::to_string(slot->second);
+        last = (*it)[0].second;
+    }
+    out.append(last, svg.cend());
+    return out;
 }
 
 std::string encodePng(const Image& image) {
