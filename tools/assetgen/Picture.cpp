@@ -531,7 +531,7 @@ std::string drawSvgPicture(const PictureBook& book, const PictureRecipe& recipe,
     auto last = svg.cbegin();
     for (std::sregex_iterator it(svg.begin(), svg.end(), surfaceId), end; it != end; ++it) {
         out.append(last, (*it)[0].first);
-        auto [slot, added] = renumbered.emplace((*it)[1].str(), static_cast<int>(renumbered.size()) + 1);
+        const auto slot = renumbered.emplace((*it)[1].str(), static_cast<int>(renumbered.size()) + 1).first;
         out += "surface" + std::to_string(slot->second);
         last = (*it)[0].second;
     }
