@@ -1,11 +1,29 @@
 // zigarden: the desktop game. The game supplies the application object (createApplication); the
 // desktop host runs it in a window.
+// An installed game (bin/zigarden) takes its resources from the data directory of its own prefix,
+// ../share/zigarden beside bin/, wherever the prefix is; otherwise (a build tree) the host finds the
+// build's Resources folder. Progress stays in the XDG data directory either way.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "engine/host/Application.h"
 #include "platform/linux/DesktopHost.h"
+
+namespace {
+
+// <prefix>/share/zigarden for the executable <prefix>/bin/zigarden, "" when there is no such folder.
+std::string installedResources() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return "";
+    const fs::path data = exe.parent_path().parent_path() / "share" / "zigarden";
+    return fs::is_directory(data, ec) ? data.string() : "";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -22,6 +40,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zigarden: %s\n%s", error.c_str(), stage::desktopUsage());
         return 2;
     }
+    if (options.resourceRoot.empty()) options.resourceRoot = installedResources();
     // The application object lives until the process ends.
     stage::Application* app = stage::createApplication();
     if (!app) {

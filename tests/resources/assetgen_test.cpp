@@ -588,3 +588,27 @@ TEST(Generator, FailsOnFaultsThatSpanSeveralRecipes) {
         EXPECT_FALSE(fs::exists(tmp.path / "out.partial"));
     }
 }
+
+// A picture named .svg (the desktop's scalable icon) is the same drawing as vectors, the same bytes on
+// every run; a sheet cannot take it (a sheet packs pixels).
+TEST(Generator, APictureNamedSvgIsWrittenAsVectorsAndKeptOutOfSheets) {
+    TempDir tmp;
+    makeFixture(tmp.path / "assets");
+    writeAsset(tmp.path / "assets", "pictures/v.pic",
+               "picture icon.svg size=16x12\n  use dot dx=8 dy=6\n  char text=字 x=8 y=6 size=8 fill=#ffffff\nend\n");
+    GeneratorOptions a{(tmp.path / "assets").string(), (tmp.path / "out1").string(), 4, {}};
+    GeneratorOptions b{(tmp.path / "assets").string(), (tmp.path / "out2").string(), 1, {}};
+    generateResources(a);
+    generateResources(b);
+    auto first = filesOf(tmp.path / "out1"), second = filesOf(tmp.path / "out2");
+    const std::string& svg = first["icon.svg"];
+    EXPECT_EQ(svg, second["icon.svg"]) << "two runs draw different SVG";
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u) << svg.substr(0, 40);
+    EXPECT_NE(svg.find("width=\"16px\" height=\"12px\""), std::string::npos) << svg.substr(0, 300);
+    EXPECT_NE(svg.find("fill:rgb(100%,0%,0%)"), std::string::npos) << "the part's red dot is a vector shape";
+    EXPECT_NE(svg.find("<path"), std::string::npos) << "the character is drawn as outlines";
+
+    writeAsset(tmp.path / "assets", "sheets/v.sheet", "sheet vs\n  icon.svg\nend\n");
+    std::string message = errorOf([&] { generateResources(a); });
+    EXPECT_NE(message.find("picture 'icon.svg' is drawn as SVG and cannot go in a sheet"), std::string::npos) << message;
+}

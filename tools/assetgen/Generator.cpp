@@ -259,6 +259,7 @@ DrawnPictures drawPictures(Run& run) {
     for (size_t r = 0; r < book.pictures.size(); ++r) {
         const PictureRecipe& p = book.pictures[r];
         const bool sheet = inSheet.count(p.name) != 0;
+        if (sheet && isSvgName(p.name)) p.where.fail("picture '" + p.name + "' is drawn as SVG and cannot go in a sheet");
         const std::vector<std::string> names = p.outputNames();
         for (size_t i = 0; i < names.size(); ++i) {
             drawn.jobsOfRecipe[p.name].push_back(drawn.jobs.size());
@@ -267,6 +268,10 @@ DrawnPictures drawPictures(Run& run) {
     }
     parallelFor(drawn.jobs.size(), run.jobs, [&](size_t i) {
         PictureJob& job = drawn.jobs[i];
+        if (isSvgName(job.name)) {
+            job.png = drawSvgPicture(book, book.pictures[job.recipe], job.frame);
+            return;
+        }
         Image img = drawPicture(book, book.pictures[job.recipe], job.frame);
         if (job.toFile) job.png = encodePng(img);
         if (job.toSheet) job.image = std::move(img);

@@ -5,11 +5,14 @@
 #include "tools/assetgen/Picture.h"
 
 #include <cairo.h>
+#include <cairo-svg.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <regex>
 #include <set>
 
 namespace assetgen {
@@ -496,6 +499,44 @@ Image drawPicture(const PictureBook& book, const PictureRecipe& recipe, size_t f
     }
     cairo_surface_destroy(surface);
     return img;
+}
+
+bool isSvgName(const std::string& name) { return name.size() > 4 && name.compare(name.size() - 4, 4, ".svg") == 0; }
+
+std::string drawSvgPicture(const PictureBook& book, const PictureRecipe& recipe, size_t frameIndex) {
+    std::string svg;
+    cairo_surface_t* surface = cairo_svg_surface_create_for_stream(appendToString, &svg, recipe.width, recipe.height);
+    // Pixel units, so the document's size is the recipe's size.
+    cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
+    cairo_t* cr = cairo_create(surface);
+    Painter painter(book, cr, recipe.frameContext(frameIndex));
+    try {
+        painter.drawShapes(recipe.shapes, 1.0, 0);
+    } catch (...) {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        throw;
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    const cairo_status_t status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS) throw AssetError(std::string("SVG drawing failed: ") + cairo_status_to_string(status));
+    // cairo names the document's surfaces from a counter of the whole process ("surface7"), which
+    // differs with the pictures drawn before; they are renumbered in the order they appear so that
+    // the same recipe always gives the same bytes.
+    static const std::regex surfaceId("surface([0-9]+)");
+    std::map<std::string, int> renumbered;
+    std::string out;
+    auto last = svg.cbegin();
+    for (std::sregex_iterator it(svg.begin(), svg.end(), surfaceId), end; it != end; ++it) {
+        out.append(last, (*it)[0].first);
+        const auto slot = renumbered.emplace((*it)[1].str(), static_cast<int>(renumbered.size()) + 1).first;
+        out += "surface" + std::to_string(slot->second);
+        last = (*it)[0].second;
+    }
+    out.append(last, svg.cend());
+    return out;
 }
 
 std::string encodePng(const Image& image) {

@@ -63,6 +63,10 @@ struct Image {
 Image drawPicture(const PictureBook& book, const PictureRecipe& recipe, size_t frameIndex);
 // PNG bytes of the image (RGBA, not premultiplied), the same bytes for the same pixels.
 std::string encodePng(const Image& image);
+// The same frame as SVG text (vectors; characters as glyph outlines), for a picture whose name ends in
+// .svg: the desktop's scalable icon.
+std::string drawSvgPicture(const PictureBook& book, const PictureRecipe& recipe, size_t frameIndex);
+bool isSvgName(const std::string& name);
 
 // Fails unless the Kai font and the label font are installed (pango would otherwise fall back to some
 // other font without a word, and the characters would not be in a Kai hand).

@@ -9,8 +9,9 @@
 // The game starts before the first command that is not `progress` (those write the savedata it reads
 // as it starts, so they must come first; one after any other command is a bad script). From the
 // standard input, the game therefore starts when that first command arrives.
-// --resources defaults to the generated Resources folder of the build the executable belongs to
-// (Resources next to it, or one or two folders up); --writable defaults to a fresh temporary
+// --resources defaults to the installed data directory of the executable's prefix (../share/zigarden
+// beside bin/), else the generated Resources folder of the build the executable belongs to (Resources
+// next to it, or one or two folders up); --writable defaults to a fresh temporary
 // directory, removed at the end, so without it every run is the game's first run (a run that is killed
 // cannot remove it: each run holds a lock on a file in its directory, and the next run removes the
 // directories whose lock nobody holds any more). --seed seeds the
@@ -43,7 +44,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: zigarden-sim [--resources DIR] [--writable DIR] [--seed N] [--render] [--script FILE]\n"
-    "  --resources DIR  the generated resources (default: the Resources folder of this build)\n"
+    "  --resources DIR  the generated resources (default: ../share/zigarden when installed, else the\n"
+    "                   Resources folder of this build)\n"
     "  --writable DIR   the game's writable directory (default: a fresh temporary directory, so\n"
     "                   every run is a first run)\n"
     "  --seed N         seeds the game's random draws, 0 to 4294967295 (default: 1)\n"
@@ -112,12 +114,15 @@ bool parseArguments(int argc, char** argv, Arguments& args, std::string& error) 
     return true;
 }
 
-// The Resources folder of the build this executable belongs to (<build>/tools/sim/zigarden-sim).
-std::string findBuildResources() {
+// The installed data directory (<prefix>/share/zigarden for <prefix>/bin/zigarden-sim), else the
+// Resources folder of the build this executable belongs to (<build>/tools/sim/zigarden-sim).
+std::string findResources() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return "";
     fs::path dir = exe.parent_path();
+    const fs::path installed = dir.parent_path() / "share" / "zigarden";
+    if (fs::is_directory(installed, ec)) return installed.string();
     for (int up = 0; up < 3; ++up, dir = dir.parent_path()) {
         if (fs::is_directory(dir / "Resources", ec)) return (dir / "Resources").string();
     }
@@ -305,11 +310,11 @@ int main(int argc, char** argv) {
     sim::SimOptions options;
     options.render = args.render;
     options.seed = args.seed;
-    options.resourceRoot = args.resources.empty() ? findBuildResources() : args.resources;
+    options.resourceRoot = args.resources.empty() ? findResources() : args.resources;
     std::error_code ec;
     if (options.resourceRoot.empty() || !fs::is_directory(options.resourceRoot, ec)) {
         std::fprintf(stderr, "zigarden-sim: no resources folder %s(build the `resources` target, or pass --resources DIR)\n",
-                     args.resources.empty() ? "next to this build " : ("'" + args.resources + "' ").c_str());
+                     args.resources.empty() ? "installed or next to this build " : ("'" + args.resources + "' ").c_str());
         return sim::kExitBadScript;
     }
 
