@@ -1,10 +1,13 @@
 // ActionManager: one Entry per target (held by unique_ptr so it stays put while the list grows), in the
-// order the targets first got an action, plus a map from target to entry. The contract is in
-// ActionManager.h. An entry holds its target by reference, which is what keeps a target with actions
+// order the targets first got an action, plus a map from target to its entry's index. The contract is
+// in ActionManager.h. An entry holds its target by reference, which is what keeps a target with actions
 // alive. During update() nothing is erased: a removed action leaves a null slot, actions added to a
 // running entry are marked (freshFrom) so they first step next frame, and compact() sweeps afterwards.
-// Dead entries are released last, at the end of compact(), because a dying target may call back in
-// here.
+// Outside update() a removal erases in place and touches only its target's entry: an entry left empty
+// is moved out of its slot (leaving the slot null) and released, and the null slots are swept in one
+// pass once they are as many as the live entries, so leaving a scene of N animated nodes costs O(N).
+// Dead entries are released only after the lists are consistent, because a dying target may call back
+// in here.
 #include "engine/actions/ActionManager.h"
 
 #include <algorithm>
@@ -19,6 +22,7 @@ ActionManager::~ActionManager() {
     // Stop the actions before their targets go, so no stop() sees a dead node.
     updating_ = true;
     for (auto& entry : entries_) {
+        if (!entry) continue;
         for (auto& action : entry->actions) {
             if (action) action->stop();
         }
@@ -30,7 +34,7 @@ ActionManager::~ActionManager() {
 
 ActionManager::Entry* ActionManager::find(const Node* target) const {
     auto it = byTarget_.find(target);
-    return it == byTarget_.end() ? nullptr : it->second;
+    return it == byTarget_.end() ? nullptr : entries_[it->second].get();
 }
 
 void ActionManager::addAction(RefPtr<Action> action, Node* target, bool paused) {
@@ -38,11 +42,12 @@ void ActionManager::addAction(RefPtr<Action> action, Node* target, bool paused) 
     if (!action || !target) return;
     Entry* entry = find(target);
     if (!entry) {
+        sweepVacated();
         entries_.push_back(std::make_unique<Entry>());
         entry = entries_.back().get();
         entry->target = target;
         entry->paused = paused;
-        byTarget_[target] = entry;
+        byTarget_[target] = entries_.size() - 1;
     }
     if (updating_ && entry->freshFrom == SIZE_MAX) entry->freshFrom = entry->actions.size();
     entry->actions.push_back(action);
@@ -60,8 +65,23 @@ void ActionManager::removeAt(Entry& entry, size_t index) {
     action->stop();
 }
 
+// After a removal: during update() the sweep waits for the end of the frame; outside it only this
+// target's entry is looked at. It is found again because a stop() may have changed the lists.
+void ActionManager::afterRemoval(const Node* target) {
+    if (updating_) return;
+    auto it = byTarget_.find(target);
+    if (it == byTarget_.end()) return;
+    size_t index = it->second;
+    if (!entries_[index]->actions.empty()) return;
+    byTarget_.erase(it);
+    std::unique_ptr<Entry> dead = std::move(entries_[index]);
+    ++vacated_;
+    // `dead` releases the target here; its destructor may call back in, which is safe now.
+}
+
 void ActionManager::removeAllActions() {
     for (auto& entry : entries_) {
+        if (!entry) continue;
         for (size_t i = entry->actions.size(); i-- > 0;) removeAt(*entry, i);
     }
     needsCompaction_ = true;
@@ -72,13 +92,13 @@ void ActionManager::removeAllActionsFromTarget(const Node* target) {
     Entry* entry = find(target);
     if (!entry) return;
     for (size_t i = entry->actions.size(); i-- > 0;) removeAt(*entry, i);
-    needsCompaction_ = true;
-    if (!updating_) compact();
+    afterRemoval(target);
 }
 
 void ActionManager::removeAction(Action* action) {
     if (!action) return;
-    Entry* entry = find(action->getOriginalTarget());
+    const Node* target = action->getOriginalTarget();
+    Entry* entry = find(target);
     if (!entry) return;
     for (size_t i = 0; i < entry->actions.size(); ++i) {
         if (entry->actions[i].get() == action) {
@@ -86,8 +106,7 @@ void ActionManager::removeAction(Action* action) {
             break;
         }
     }
-    needsCompaction_ = true;
-    if (!updating_) compact();
+    afterRemoval(target);
 }
 
 void ActionManager::removeActionByTag(int tag, const Node* target) {
@@ -99,8 +118,7 @@ void ActionManager::removeActionByTag(int tag, const Node* target) {
             break;
         }
     }
-    needsCompaction_ = true;
-    if (!updating_) compact();
+    afterRemoval(target);
 }
 
 void ActionManager::removeAllActionsByTag(int tag, const Node* target) {
@@ -109,8 +127,7 @@ void ActionManager::removeAllActionsByTag(int tag, const Node* target) {
     for (size_t i = entry->actions.size(); i-- > 0;) {
         if (entry->actions[i] && entry->actions[i]->getTag() == tag) removeAt(*entry, i);
     }
-    needsCompaction_ = true;
-    if (!updating_) compact();
+    afterRemoval(target);
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
@@ -130,7 +147,9 @@ size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) cons
 
 size_t ActionManager::getNumberOfRunningActions() const {
     size_t n = 0;
-    for (const auto& entry : entries_) n += getNumberOfRunningActionsInTarget(entry->target.get());
+    for (const auto& entry : entries_) {
+        if (entry) n += getNumberOfRunningActionsInTarget(entry->target.get());
+    }
     return n;
 }
 
@@ -146,10 +165,11 @@ void ActionManager::resumeTarget(const Node* target) {
 void ActionManager::update(float dt) {
     updating_ = true;
     // Entries are stable (unique_ptr); entries added during the loop are past `count` and wait a frame.
+    // No slot is vacated while updating_ is set, so a null slot here was vacated before the frame.
     size_t count = entries_.size();
     for (size_t e = 0; e < count; ++e) {
         Entry* entry = entries_[e].get();
-        if (entry->paused) continue;
+        if (!entry || entry->paused) continue;
         RefPtr<Node> keepTarget = entry->target;
         size_t actionCount = std::min(entry->actions.size(), entry->freshFrom);
         for (size_t i = 0; i < actionCount && i < entry->actions.size(); ++i) {
@@ -163,11 +183,16 @@ void ActionManager::update(float dt) {
         }
     }
     updating_ = false;
-    for (auto& entry : entries_) entry->freshFrom = SIZE_MAX;
+    for (auto& entry : entries_) {
+        if (entry) entry->freshFrom = SIZE_MAX;
+    }
+    if (vacated_ > 0) needsCompaction_ = true;  // close up the slots vacated since the last frame
     compact();  // only when something finished or was removed: a frame of running actions allocates nothing
 }
 
 // --- Sweeping after the frame --------------------------------------------------------------------
+// Drops the null action slots and the empty entries in one pass over all entries: at most once per
+// frame, or after a removeAllActions().
 void ActionManager::compact() {
     if (!needsCompaction_) return;
     needsCompaction_ = false;
@@ -176,18 +201,41 @@ void ActionManager::compact() {
     // std::stable_partition this needs no scratch buffer.
     size_t kept = 0;
     for (size_t i = 0; i < entries_.size(); ++i) {
+        if (!entries_[i]) continue;
         auto& a = entries_[i]->actions;
         a.erase(std::remove(a.begin(), a.end(), nullptr), a.end());
         if (a.empty()) {
             byTarget_.erase(entries_[i]->target.get());
             dead.push_back(std::move(entries_[i]));
         } else {
-            if (kept != i) entries_[kept] = std::move(entries_[i]);
+            if (kept != i) {
+                entries_[kept] = std::move(entries_[i]);
+                byTarget_[entries_[kept]->target.get()] = kept;
+            }
             ++kept;
         }
     }
     entries_.resize(kept);
+    vacated_ = 0;
     // `dead` releases the targets here; a target's destructor may call back in, which is safe now.
+}
+
+// Closes up the slots vacated outside update() once they are at least half the list, so the sweep's
+// cost is spread over the removals that made it. Never during update(): the running loop indexes the
+// list. Moves no entry out, so nothing is released here.
+void ActionManager::sweepVacated() {
+    if (updating_ || vacated_ == 0 || vacated_ * 2 < entries_.size()) return;
+    size_t kept = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (!entries_[i]) continue;
+        if (kept != i) {
+            entries_[kept] = std::move(entries_[i]);
+            byTarget_[entries_[kept]->target.get()] = kept;
+        }
+        ++kept;
+    }
+    entries_.resize(kept);
+    vacated_ = 0;
 }
 
 }  // namespace stage

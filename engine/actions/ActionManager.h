@@ -52,10 +52,15 @@ private:
 
     Entry* find(const Node* target) const;
     void removeAt(Entry& entry, size_t index);
+    void afterRemoval(const Node* target);
     void compact();
+    void sweepVacated();
 
+    // A null slot is a vacated entry (its target lost its last action outside update()); the slots
+    // are swept once they are as many as the live entries, so a removal costs only its own target.
     std::vector<std::unique_ptr<Entry>> entries_;
-    std::unordered_map<const Node*, Entry*> byTarget_;
+    std::unordered_map<const Node*, size_t> byTarget_;  // target -> index into entries_
+    size_t vacated_ = 0;
     bool updating_ = false;
     bool needsCompaction_ = false;
 };

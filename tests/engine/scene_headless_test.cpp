@@ -73,8 +73,9 @@ TEST(HeadlessClock, TimersFireOnTheirExactFrame) {
     RefPtr<Scene> scene = runEmptyScene();
     std::vector<int64_t> firedOn(cases.size(), -1);
     for (size_t i = 0; i < cases.size(); ++i) {
+        // Appended, not "literal" + string: GCC 12 at -O3 reports a false -Wrestrict on that form.
         scene->scheduleOnce([&, i](float) { firedOn[i] = host.frameCount() + 1; }, cases[i].delay,
-                            "t" + std::to_string(i));
+                            std::string("t").append(std::to_string(i)));
     }
     EXPECT_EQ(host.advance(2.0), 120);
     EXPECT_EQ(firedOn[0], 120);

@@ -413,7 +413,8 @@ std::string manySheets(int listed, int present) {
 
 std::vector<std::string> sheetNames(int n) {
     std::vector<std::string> out;
-    for (int i = 0; i < n; ++i) out.push_back("s" + std::to_string(i));
+    // Appended, not "literal" + string: GCC 12 at -O3 reports a false -Wrestrict on that form.
+    for (int i = 0; i < n; ++i) out.push_back(std::string("s").append(std::to_string(i)));
     return out;
 }
 

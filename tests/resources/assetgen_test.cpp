@@ -217,7 +217,8 @@ TEST(Sheets, PackingPlacesEveryFrameApartInAPowerOfTwoAtlasAndCopiesItsPixels) {
     std::vector<SheetFrame> frames;
     for (int i = 0; i < 40; ++i) {
         int w = 8 + static_cast<int>(random() % 120), h = 8 + static_cast<int>(random() % 90);
-        frames.push_back({"f" + std::to_string(i) + ".png", filledImage(w, h, 1, 1, w - 1, h - 1)});
+        // Appended, not "literal" + string: GCC 12 at -O3 reports a false -Wrestrict on that form.
+        frames.push_back({std::string("f").append(std::to_string(i)) + ".png", filledImage(w, h, 1, 1, w - 1, h - 1)});
     }
     SheetRecipe recipe;
     recipe.name = "test";
@@ -352,7 +353,8 @@ TEST(Voices, TrickyWordsAreSpokenWithTheReadingOfTheirWord) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(spelled[i].error, "");
         EXPECT_NE(spelled[i].pinyin.find(c.syllables), std::string::npos) << spelled[i].pinyin;
-        const std::string phonemes = espeakPhonemes(spelled[i].pinyin, voice, scratch.file("p" + std::to_string(i)));
+        // Appended, not "literal" + string: GCC 12 at -O3 reports a false -Wrestrict on that form.
+        const std::string phonemes = espeakPhonemes(spelled[i].pinyin, voice, scratch.file(std::string("p").append(std::to_string(i))));
         EXPECT_NE(phonemes.find(c.phonemes), std::string::npos) << phonemes;
     }
 }

@@ -55,7 +55,8 @@ bool shownInWorld(stage::Node* node) {
     return true;
 }
 std::string describe(const Rect& r) {
-    return "(" + std::to_string(static_cast<int>(r.getMinX())) + ", " + std::to_string(static_cast<int>(r.getMinY())) +
+    // Appended, not "literal" + string: GCC 12 at -O3 reports a false -Wrestrict on that form.
+    return std::string("(").append(std::to_string(static_cast<int>(r.getMinX()))) + ", " + std::to_string(static_cast<int>(r.getMinY())) +
            ") to (" + std::to_string(static_cast<int>(r.getMaxX())) + ", " + std::to_string(static_cast<int>(r.getMaxY())) + ")";
 }
 

@@ -7,6 +7,7 @@
 #include <cairo.h>
 #include <cairo-svg.h>
 #include <pango/pangocairo.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -396,6 +397,10 @@ private:
     FrameContext f_;
 };
 
+void appendPng(png_structp writer, png_bytep data, size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(writer))->append(reinterpret_cast<const char*>(data), length);
+}
+
 cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length) {
     static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
     return CAIRO_STATUS_SUCCESS;
@@ -539,19 +544,47 @@ std::string drawSvgPicture(const PictureBook& book, const PictureRecipe& recipe,
     return out;
 }
 
+// Written with libpng at zlib level 1 and no row filter: the game decodes these files on every scene
+// change, and inflating them is most of its loading time; level 1 without filters decodes about three
+// times faster for a few percent more bytes. The straight colours are cairo's own un-premultiplication
+// ((c * 255 + a / 2) / a, all zero where a is 0), so the pixels are those cairo's writer stored. No
+// time or text chunk is written, so the same pixels give the same bytes.
 std::string encodePng(const Image& image) {
-    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, image.width);
-    std::vector<unsigned char> buffer(static_cast<size_t>(stride) * image.height);
-    for (int y = 0; y < image.height; ++y) {
-        std::memcpy(buffer.data() + static_cast<size_t>(y) * stride, &image.pixels[static_cast<size_t>(y) * image.width],
-                    static_cast<size_t>(image.width) * 4);
-    }
-    cairo_surface_t* surface =
-        cairo_image_surface_create_for_data(buffer.data(), CAIRO_FORMAT_ARGB32, image.width, image.height, stride);
     std::string png;
-    cairo_status_t status = cairo_surface_write_to_png_stream(surface, appendToString, &png);
-    cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) throw AssetError(std::string("PNG encoding failed: ") + cairo_status_to_string(status));
+    png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!writer) throw AssetError("PNG encoding failed: out of memory");
+    png_infop info = png_create_info_struct(writer);
+    std::vector<unsigned char> row(static_cast<size_t>(image.width) * 4);
+    // libpng reports errors by longjmp: nothing with a destructor is made between here and the end.
+    if (!info || setjmp(png_jmpbuf(writer))) {
+        png_destroy_write_struct(&writer, &info);
+        throw AssetError("PNG encoding failed");
+    }
+    png_set_write_fn(writer, &png, appendPng, nullptr);
+    png_set_compression_level(writer, 1);
+    png_set_filter(writer, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_IHDR(writer, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(writer, info);
+    for (int y = 0; y < image.height; ++y) {
+        const uint32_t* pixel = &image.pixels[static_cast<size_t>(y) * image.width];
+        unsigned char* out = row.data();
+        for (int x = 0; x < image.width; ++x, out += 4) {
+            uint32_t p = pixel[x];
+            unsigned a = p >> 24;
+            if (a == 0) {
+                out[0] = out[1] = out[2] = out[3] = 0;
+                continue;
+            }
+            out[0] = static_cast<unsigned char>((((p >> 16) & 0xff) * 255 + a / 2) / a);
+            out[1] = static_cast<unsigned char>((((p >> 8) & 0xff) * 255 + a / 2) / a);
+            out[2] = static_cast<unsigned char>(((p & 0xff) * 255 + a / 2) / a);
+            out[3] = static_cast<unsigned char>(a);
+        }
+        png_write_row(writer, row.data());
+    }
+    png_write_end(writer, nullptr);
+    png_destroy_write_struct(&writer, &info);
     return png;
 }
 

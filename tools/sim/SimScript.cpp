@@ -154,7 +154,8 @@ std::optional<Command> parseCommandLine(std::string_view rawLine, int lineNumber
         const size_t first = args.size() - numbers;
         for (size_t i = first; i < args.size(); ++i) {
             if (!readNumber(args[i], command.numbers[i - first])) {
-                return fail("'" + std::string(args[i]) + "' is not a number (" + kUsage + ")");
+                // Appended, not "literal" + string: GCC 12 at -O3 reports a false -Wrestrict on that form.
+                return fail(std::string("'").append(args[i]) + "' is not a number (" + kUsage + ")");
             }
         }
         if (numbers == 2) command.numbers[2] = kDefaultDragSeconds;
