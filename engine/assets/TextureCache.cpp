@@ -190,6 +190,10 @@ void TextureCache::workerLoop() {
             job->image = std::move(image);
             job->error = std::move(error);
             job->ready = true;
+            // Let go of the request before the main thread can see it ready: otherwise a delivery
+            // that finishes first leaves this thread the last owner, and the completion (with the
+            // node references it holds, whose counts are not atomic) would be destroyed here.
+            job.reset();
         }
         // Posted before the worker reports itself idle, so waitForAsyncLoads() returning means every
         // decode it waited for is in the main-thread queue.
