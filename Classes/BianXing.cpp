@@ -169,6 +169,9 @@ void BianXing::callBack() {
 
 void BianXing::transform() {
     if (busy) return;
+    // Pressed with a second finger while the first pulls the character: the pull and its looped
+    // voice end here, since no glide back will stop them.
+    stopTouchVoice();
     playeSound(ZISOUND);
     ziSprite->setPosition(kZiPosition);
     ziSprite->stopAllActions();
@@ -193,6 +196,7 @@ bool BianXing::begint(stage::Touch* touch, stage::Event* /*event*/) {
 }
 
 void BianXing::move(stage::Touch* touch, stage::Event* /*event*/) {
+    if (bxState == STATE_TRANSFORMED) return;  // transformed under the finger: it stays in place
     if (bxState == STATE_PRESSED) {
         pull();
         playeSound(TOUCHSOUND);
@@ -210,7 +214,8 @@ void BianXing::end(stage::Touch* /*touch*/, stage::Event* /*event*/) {
         ziSprite->runAction(stage::Sequence::create(stage::MoveTo::create(kGlideSeconds, kZiPosition),
                                                     stage::CallFunc::create([this] { callBack(); })));
     }
-    bxState = STATE_RELEASED;
+    // A touch that began before the transformation does not lift its lock when it ends.
+    if (bxState != STATE_TRANSFORMED) bxState = STATE_RELEASED;
 }
 
 void BianXing::cancle(stage::Touch* touch, stage::Event* event) {
