@@ -14,6 +14,9 @@
 // Depends on: GameXml (TinyXML steps), engine/base (Log).
 #pragma once
 
+#include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 struct BiHua {
@@ -70,3 +73,64 @@ bool readPageConfig(const std::string& text, int page, config_page& config, std:
 // (the first page_zi_num of them). False, logged, when the text has no root or no such page; the
 // stroke fields are then left empty.
 bool readPageStrokes(const std::string& text, int page, config_page& config);
+
+// The states of the character page's three mode layers (the stroke-order player BiHuaLayer, the
+// tracing HuaHua and the glyph transformation BianXing). One enumeration serves all three; each layer
+// uses its own values. The numbers are fixed: logs and tests name them.
+enum StateType {
+    STATE_START = 3,         // BiHuaLayer: just opened (refresh and next step off)
+    STATE_SUBSTEP = 4,       // BiHuaLayer: playing stroke by stroke (next step on)
+    STATE_NORMAL = 5,        // BiHuaLayer: resting; HuaHua: idle, the demonstration may start
+    STATE_CREATED = 6,       // BianXing: built, not yet given a character
+    STATE_PRESSED = 7,       // BianXing: a finger went down
+    STATE_DRAGGING = 8,      // BianXing: the character follows the finger
+    STATE_RELEASED = 9,      // BianXing: the finger lifted
+    STATE_TRANSFORMED = 10,  // BianXing: the transformation played; touches refused until refresh
+    STATE_READY = 11,        // BianXing: opened or refreshed
+    STATE_DEMO = 12,         // HuaHua: the hand is demonstrating the stroke
+    STATE_TRACING = 13,      // HuaHua: a finger holds the plane
+    STATE_STROKE_DONE = 14,  // HuaHua: the stroke is complete, waiting for the finger to lift
+};
+
+// The voices the mode layers play, each as a plain sound effect.
+enum SoundType {
+    ALLSTEPSOUND = 1,  // BiHuaLayer: the character's end_voice, with the whole writing sequence
+    SUBSTEPSOUND = 2,  // BiHuaLayer: the sound of the stroke being played
+    WINSOUND = 3,      // HuaHua: "nitaibangle.mp3" after the last stroke is traced
+    TOUCHSOUND = 4,    // BianXing: the character's touch_voice, looped, while it is pulled
+    ZISOUND = 5,       // BianXing: the character's end_voice, once
+};
+
+// The name of frame `index` of an animation pattern such as "page1_zi2_bihua%d.png": the pattern's
+// first integer conversion (%d or %i, with flags and a width, e.g. "%03d") filled with `index`, "%%"
+// as one "%". The pattern is data, so it is never handed to printf whole: any other conversion stays as
+// written, and a pattern without a conversion names the same frame for every index.
+inline std::string aniFrameName(const std::string& pattern, int index) {
+    std::string name;
+    bool filled = false;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%') {
+            name += pattern[i];
+        } else if (i + 1 < pattern.size() && pattern[i + 1] == '%') {
+            name += '%';
+            ++i;
+        } else {
+            // Flags and a width of at most two digits, then d or i: checked here, so the one
+            // conversion handed to snprintf is always a plain integer one.
+            size_t end = i + 1;
+            while (end < pattern.size() && std::strchr("-+ #0", pattern[end]) && pattern[end] != '\0') ++end;
+            const size_t widthStart = end;
+            while (end < pattern.size() && end - widthStart < 2 && std::isdigit(static_cast<unsigned char>(pattern[end]))) ++end;
+            if (filled || end >= pattern.size() || (pattern[end] != 'd' && pattern[end] != 'i')) {
+                name += '%';  // not the integer conversion: kept as written
+                continue;
+            }
+            char number[128];
+            std::snprintf(number, sizeof number, pattern.substr(i, end + 1 - i).c_str(), index);
+            name += number;
+            filled = true;
+            i = end;
+        }
+    }
+    return name;
+}
