@@ -49,7 +49,7 @@ public:
     // Always true.
     virtual bool init(const config_zi& zi);
     void onEnter() override;
-    // Removes the touch listener.
+    // Removes the touch listener and stops a touch voice still looping.
     void onExit() override;
 
     // Shows a sprite frame by name in the character sprite (made on first use), its actions stopped.
@@ -82,6 +82,8 @@ public:
 private:
     // Stops the character's actions and shows zi_end.
     void rest();
+    // Stops the looped touch voice, if one plays.
+    void stopTouchVoice();
 
     config_zi config;
     stage::Sprite* ziSprite = nullptr;  // child of this layer
@@ -89,4 +91,5 @@ private:
     stage::RefPtr<stage::EventListenerTouchOneByOne> touchListener;
     StateType bxState = STATE_CREATED;
     bool busy = false;
+    unsigned touchVoice = 0;            // the looped touch voice playing, or AudioEngine::NO_EFFECT
 };

@@ -14,6 +14,9 @@
 // Depends on: GameXml (TinyXML steps), engine/base (Log).
 #pragma once
 
+#include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 struct BiHua {
@@ -97,3 +100,37 @@ enum SoundType {
     TOUCHSOUND = 4,    // BianXing: the character's touch_voice, looped, while it is pulled
     ZISOUND = 5,       // BianXing: the character's end_voice, once
 };
+
+// The name of frame `index` of an animation pattern such as "page1_zi2_bihua%d.png": the pattern's
+// first integer conversion (%d or %i, with flags and a width, e.g. "%03d") filled with `index`, "%%"
+// as one "%". The pattern is data, so it is never handed to printf whole: any other conversion stays as
+// written, and a pattern without a conversion names the same frame for every index.
+inline std::string aniFrameName(const std::string& pattern, int index) {
+    std::string name;
+    bool filled = false;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%') {
+            name += pattern[i];
+        } else if (i + 1 < pattern.size() && pattern[i + 1] == '%') {
+            name += '%';
+            ++i;
+        } else {
+            // Flags and a width of at most two digits, then d or i: checked here, so the one
+            // conversion handed to snprintf is always a plain integer one.
+            size_t end = i + 1;
+            while (end < pattern.size() && std::strchr("-+ #0", pattern[end]) && pattern[end] != '\0') ++end;
+            const size_t widthStart = end;
+            while (end < pattern.size() && end - widthStart < 2 && std::isdigit(static_cast<unsigned char>(pattern[end]))) ++end;
+            if (filled || end >= pattern.size() || (pattern[end] != 'd' && pattern[end] != 'i')) {
+                name += '%';  // not the integer conversion: kept as written
+                continue;
+            }
+            char number[128];
+            std::snprintf(number, sizeof number, pattern.substr(i, end + 1 - i).c_str(), index);
+            name += number;
+            filled = true;
+            i = end;
+        }
+    }
+    return name;
+}
