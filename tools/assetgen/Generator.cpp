@@ -250,9 +250,12 @@ DrawnPictures drawPictures(Run& run) {
     checkFonts();
     DrawnPictures drawn;
     PictureBook& book = drawn.book;
+    // All files at once, so that a part may be used in a file that sorts before the one defining it.
+    std::vector<RecipeBlock> blocks;
     for (const std::string& f : recipeFiles(run.assets, "pictures", ".pic")) {
-        addPictureRecipes(book, readBlocks(f, {"picture", "part"}));
+        for (RecipeBlock& b : readBlocks(f, {"picture", "part"})) blocks.push_back(std::move(b));
     }
+    addPictureRecipes(book, blocks);
     drawn.sheets = readSheetRecipes(run.assets, book);
     std::set<std::string> inSheet;
     for (const SheetRecipe& s : drawn.sheets) inSheet.insert(s.entries.begin(), s.entries.end());
@@ -383,8 +386,8 @@ void makeSounds(Run& run, std::vector<SoundRecipe> made) {
 }
 
 // --- Character pages: stroke-order atlases, tracing pictures, config.xml and config_bihua.xml -----
-// Returns the pages' voices for the sound group.
-std::vector<SoundRecipe> makeCharacterPages(Run& run) {
+// The pages' drawings are parts of the picture recipes. Returns the pages' voices for the sound group.
+std::vector<SoundRecipe> makeCharacterPages(Run& run, const PictureBook& book) {
     const auto t = Clock::now();
     // The pages of every file, in file order: page numbers run on across them.
     std::vector<RecipeBlock> blocks;
@@ -393,7 +396,7 @@ std::vector<SoundRecipe> makeCharacterPages(Run& run) {
     }
     const std::vector<PageRecipe> pages = parsePageRecipes(blocks, resourceSearchPaths());
     ScratchDir scratch;
-    PageOutput made = makePages(pages, run.jobs, scratch.file("strokes"));
+    PageOutput made = makePages(pages, book, run.jobs, scratch.file("strokes"));
     for (PageOutput::File& f : made.files) run.output.write(f.path, f.bytes, f.source);
     size_t characters = 0;
     for (const PageRecipe& p : pages) characters += p.zi.size();
@@ -473,8 +476,9 @@ GeneratorReport generateInto(const GeneratorOptions& options, const fs::path& pa
     Run run{assets, jobs, Output(partial), options};
 
     copyDataFiles(run);
-    packSheets(run, drawPictures(run));
-    makeSounds(run, makeCharacterPages(run));
+    const DrawnPictures drawn = drawPictures(run);
+    packSheets(run, drawn);
+    makeSounds(run, makeCharacterPages(run, drawn.book));
     writeParticles(run);
     compileLayouts(run);
     run.output.checkNoShadowing();

@@ -506,6 +506,13 @@ Image drawPicture(const PictureBook& book, const PictureRecipe& recipe, size_t f
     return img;
 }
 
+void paintPart(cairo_t* cr, const PictureBook& book, const std::string& name) {
+    auto it = book.parts.find(name);
+    if (it == book.parts.end()) throw AssetError("no part named '" + name + "'");
+    Painter painter(book, cr, FrameContext{});
+    painter.drawShapes(it->second, 1.0, 0);
+}
+
 bool isSvgName(const std::string& name) { return name.size() > 4 && name.compare(name.size() - 4, 4, ".svg") == 0; }
 
 std::string drawSvgPicture(const PictureBook& book, const PictureRecipe& recipe, size_t frameIndex) {

@@ -16,6 +16,8 @@
 #include "tools/assetgen/Expr.h"
 #include "tools/assetgen/RecipeText.h"
 
+struct _cairo;  // cairo_t (cairo.h), for the functions that draw onto a caller's context
+
 namespace assetgen {
 
 struct Shape {
@@ -61,6 +63,10 @@ struct Image {
 
 // Draws one frame (index into recipe.frames, 0 for a single picture).
 Image drawPicture(const PictureBook& book, const PictureRecipe& recipe, size_t frameIndex);
+// Paints the part NAME onto a cairo context as it stands (its own coordinates, under the context's
+// transform), for code that composes pictures itself (the character pages' animations). Fails when
+// there is no such part.
+void paintPart(::_cairo* cr, const PictureBook& book, const std::string& name);
 // PNG bytes of the image (RGBA, not premultiplied), the same bytes for the same pixels.
 std::string encodePng(const Image& image);
 // The same frame as SVG text (vectors; characters as glyph outlines), for a picture whose name ends in

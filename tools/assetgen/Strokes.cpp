@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "tools/assetgen/Generator.h"
+#include "tools/assetgen/PageArt.h"
 #include "tools/assetgen/Process.h"
 #include "tools/assetgen/Sheets.h"
 
@@ -95,9 +96,7 @@ struct Canvas {
     int size;
     explicit Canvas(int s) : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, s, s)), cr(cairo_create(surface)), size(s) {
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
-        const double k = s / kStrokeBoxSize;
-        cairo_scale(cr, k, -k);
-        cairo_translate(cr, 0, -(kStrokeBoxSize + kStrokeBoxBottom));
+        mapBoxToStrokeData(cr, s);
     }
     ~Canvas() {
         cairo_destroy(cr);
@@ -136,25 +135,9 @@ constexpr uint32_t kTraceEdge = 0x9a9a9a;
 // Width of the brush that uncovers a stroke along its median, in stroke data units: wider than any
 // stroke of the data, so that the outline (the clip) alone decides the shape.
 constexpr double kRevealBrush = 160;
-// Seconds a stroke-order frame lasts, times ten (the game shows each frame for ani_delay / 10).
-constexpr double kStrokeOrderDelay = 1.2;
-
-// The pages' other animation slots, drawn by picture recipes: their frame names and counts, so that
-// config.xml names them as the page asks for them (slot 4, the stroke order, is made here).
-struct LaterSlot {
-    const char* path;  // filled with page, character, then the frame number is the format's last %d
-    int frames;
-    double delay;
-};
-constexpr LaterSlot kLaterSlots[6] = {
-    {"zituo_page%d_zi%d_%%d.png", 6, 0.6},     // 0 carried (whole duration)
-    {"page%d_zi%d_bianxing%%d.png", 12, 1.0},  // 1 transformation
-    {"page%d_zi%d_dong%%d.png", 6, 1.0},       // 2 pull and tap
-    {"page%d_zi%d_kaichang%%d.png", 10, 1.0},  // 3 opening
-    {"page%d_zi%d_bihua%%d.png", 0, kStrokeOrderDelay},  // 4 stroke order (made here)
-    {"zituo_page%d_zi%d_suo%%d.png", 6, 0.6},  // 5 thumbnail (whole duration)
-};
-
+// The touch voice's espeak-ng pitch and speed (the other voices speak at 55 and 150).
+constexpr int kTouchVoicePitch = 72;
+constexpr int kTouchVoiceSpeed = 165;
 }  // namespace
 
 std::vector<CharacterStrokes> parseStrokeListing(const std::string& text, const RecipeLine& where) {
@@ -309,6 +292,16 @@ Image drawOutline(const CharacterStrokes& c, int size) {
     return canvas.image();
 }
 
+void mapBoxToStrokeData(cairo_t* cr, double size) {
+    const double k = size / kStrokeBoxSize;
+    cairo_scale(cr, k, -k);
+    cairo_translate(cr, 0, -(kStrokeBoxSize + kStrokeBoxBottom));
+}
+
+void appendCharacterOutline(cairo_t* cr, const CharacterStrokes& c) {
+    for (const StrokeData& s : c.strokes) appendSvgPath(cr, s.path, RecipeLine{});
+}
+
 std::vector<PageRecipe> parsePageRecipes(const std::vector<RecipeBlock>& blocks, const std::vector<std::string>& searchPaths) {
     std::vector<PageRecipe> pages;
     for (const RecipeBlock& block : blocks) {
@@ -327,11 +320,12 @@ std::vector<PageRecipe> parsePageRecipes(const std::vector<RecipeBlock>& blocks,
             h.fail("folder=" + page.folder + " is not one of the game's search paths");
         }
         for (const RecipeLine& line : block.body) {
-            if (line.keyword() != "zi") line.fail("a page holds 'zi CHARACTER voice=\"...\"' lines");
-            line.allowKeys({"voice"});
+            if (line.keyword() != "zi") line.fail("a page holds 'zi CHARACTER voice=\"...\" picture=PART' lines");
+            line.allowKeys({"voice", "picture", "touch"});
             const std::vector<std::string> zi = line.bareWords();
             if (zi.size() != 1) line.fail("'zi' takes one character");
-            page.zi.push_back({zi[0], line.require("voice"), line});
+            // The touch voice says the character alone unless the line gives it words of its own.
+            page.zi.push_back({zi[0], line.require("voice"), line.require("picture"), line.getOr("touch", zi[0] + "！"), line});
         }
         if (page.zi.empty() || page.zi.size() > static_cast<size_t>(kMaxPageZi)) {
             h.fail("a page holds 1 to " + std::to_string(kMaxPageZi) + " characters, not " + std::to_string(page.zi.size()));
@@ -341,7 +335,42 @@ std::vector<PageRecipe> parsePageRecipes(const std::vector<RecipeBlock>& blocks,
     return pages;
 }
 
-PageOutput makePages(const std::vector<PageRecipe>& pages, int jobs, const std::string& scratchPrefix) {
+namespace {
+
+// Packs the frames into as few atlases as hold them, none above 1024 x 1024, keeping their order: each
+// atlas takes the longest run of the frames left that fits (found by halving).
+std::vector<PackedSheet> packInAtlases(const std::vector<SheetFrame>& frames, const RecipeLine& where) {
+    SheetRecipe sheet;
+    sheet.maxSize = 1024;
+    sheet.where = where;
+    std::vector<PackedSheet> out;
+    auto fits = [&](size_t from, size_t to, PackedSheet* packed) {
+        try {
+            PackedSheet p = packSheet(sheet, std::vector<SheetFrame>(frames.begin() + from, frames.begin() + to));
+            if (packed) *packed = std::move(p);
+            return true;
+        } catch (const AssetError&) {
+            return false;
+        }
+    };
+    for (size_t from = 0; from < frames.size();) {
+        size_t good = from, bad = frames.size() + 1;  // frames [from, good) fit, [from, bad) do not
+        if (fits(from, frames.size(), nullptr)) good = frames.size();
+        while (good < frames.size() && bad - good > 1) {
+            const size_t mid = (good + bad) / 2;
+            (fits(from, mid, nullptr) ? good : bad) = mid;
+        }
+        if (good == from) where.fail("the frame " + frames[from].name + " does not fit in a 1024 x 1024 atlas");
+        out.emplace_back();
+        fits(from, good, &out.back());
+        from = good;
+    }
+    return out;
+}
+
+}  // namespace
+
+PageOutput makePages(const std::vector<PageRecipe>& pages, const PictureBook& book, int jobs, const std::string& scratchPrefix) {
     PageOutput out;
     if (pages.empty()) return out;
     struct Job {
@@ -351,13 +380,14 @@ PageOutput makePages(const std::vector<PageRecipe>& pages, int jobs, const std::
         CharacterStrokes strokes;
         std::vector<int> steps;  // stroke boundaries, ending with the frame count
         std::vector<std::string> atlasPng, atlasPlist;
-        std::string tracePng;
+        std::string tracePng, listPng;
+        std::vector<SheetFrame> listFrames;  // for the page's thumbnail and carried atlas
     };
     std::vector<Job> jobs_;
     std::vector<std::string> characters;
     for (const PageRecipe& p : pages) {
         for (size_t i = 0; i < p.zi.size(); ++i) {
-            jobs_.push_back({p.number, static_cast<int>(i) + 1, &p, &p.zi[i], {}, {}, {}, {}, {}});
+            jobs_.push_back({p.number, static_cast<int>(i) + 1, &p, &p.zi[i], {}, {}, {}, {}, {}, {}, {}});
             characters.push_back(p.zi[i].character);
         }
     }
@@ -374,7 +404,7 @@ PageOutput makePages(const std::vector<PageRecipe>& pages, int jobs, const std::
         const CharacterStrokes& c = job.strokes;
         // The frames: each stroke uncovered in a few steps, its last frame showing it whole.
         std::vector<SheetFrame> frames;
-        const std::string framePattern = formatted(kLaterSlots[4].path, job.page, job.zi);
+        const std::string framePattern = formatted(kZiSlots[4].path, job.page, job.zi);
         for (size_t s = 0; s < c.strokes.size(); ++s) {
             job.steps.push_back(static_cast<int>(frames.size()));
             const int n = framesForStroke(c.strokes[s]);
@@ -384,28 +414,18 @@ PageOutput makePages(const std::vector<PageRecipe>& pages, int jobs, const std::
             }
         }
         job.steps.push_back(static_cast<int>(frames.size()));
-        // As few atlases as hold the frames, none above 1024 x 1024 (the page holds one character's
-        // atlases at a time; small textures keep that within a phone's memory).
-        std::vector<std::vector<SheetFrame>> groups(1);
-        SheetRecipe sheet;
-        sheet.maxSize = 1024;
-        sheet.where = job.entry->where;
-        for (SheetFrame& f : frames) {
-            groups.back().push_back(f);
-            try {
-                (void)packSheet(sheet, groups.back());
-            } catch (const AssetError&) {
-                groups.back().pop_back();
-                if (groups.back().empty()) throw;
-                groups.push_back({f});
-            }
-        }
-        for (size_t g = 0; g < groups.size(); ++g) {
-            sheet.name = formatted("page%d_zi%d_%d", job.page, job.zi, static_cast<int>(g) + 1);
-            PackedSheet packed = packSheet(sheet, groups[g]);
+        // The transformation's frames go with the stroke order: the page loads a character's atlases
+        // when it is chosen and keeps no other character's (small textures keep that within a phone's
+        // memory).
+        ZiArt art = drawZiArt(book, job.entry->picture, c, job.page, job.zi);
+        for (SheetFrame& f : art.boardFrames) frames.push_back(std::move(f));
+        for (size_t g = 0; const PackedSheet& packed : packInAtlases(frames, job.entry->where)) {
+            const std::string name = formatted("page%d_zi%d_%d", job.page, job.zi, static_cast<int>(++g));
             job.atlasPng.push_back(encodePng(packed.atlas));
-            job.atlasPlist.push_back(frameListPlist(packed, sheet.name + ".png"));
+            job.atlasPlist.push_back(frameListPlist(packed, name + ".png"));
         }
+        job.listPng = encodePng(art.listPicture);
+        job.listFrames = std::move(art.listFrames);
         job.tracePng = encodePng(drawTracePicture(c, kZiPictureSize));
     });
 
@@ -426,6 +446,7 @@ PageOutput makePages(const std::vector<PageRecipe>& pages, int jobs, const std::
                 out.files.push_back({base + ".png", std::move(job.atlasPng[g]), source});
                 out.files.push_back({base + ".plist", std::move(job.atlasPlist[g]), source});
             }
+            out.files.push_back({p.folder + "/" + formatted(kZiListName, job.page, job.zi), std::move(job.listPng), source});
             const std::string traceName = prefix + "_miaohong.png";
             out.files.push_back({p.folder + "/" + traceName, std::move(job.tracePng), source});
             const std::string endVoice = prefix + ".mp3";
@@ -435,18 +456,26 @@ PageOutput makePages(const std::vector<PageRecipe>& pages, int jobs, const std::
             voice.dir = p.folder;
             voice.text = job.entry->voiceText;
             voice.where = job.entry->where;
+            // Looped while the child carries the character: said brightly, a little higher and quicker.
+            SoundRecipe touch = voice;
+            touch.file = prefix + "_tuo.mp3";
+            touch.text = job.entry->touchText;
+            touch.pitch = kTouchVoicePitch;
+            touch.speed = kTouchVoiceSpeed;
             out.voices.push_back(std::move(voice));
+            out.voices.push_back(std::move(touch));
 
-            config += "    <zi touch_voice=\"" + prefix + "_tuo.mp3\" end_voice=\"" + endVoice + "\" zi_begin=\"" + prefix +
-                      "_list.png\" zi_end=\"" + prefix + "_zi.png\" allstepnum=\"" + std::to_string(job.steps.size()) +
+            config += "    <zi touch_voice=\"" + prefix + "_tuo.mp3\" end_voice=\"" + endVoice + "\" zi_begin=\"" +
+                      formatted(kZiListName, job.page, job.zi) + "\" zi_end=\"" + formatted(kZiEndName, job.page, job.zi) +
+                      "\" allstepnum=\"" + std::to_string(job.steps.size()) +
                       "\" zi_soruce_num=\"" + std::to_string(job.atlasPlist.size()) + "\"";
             for (size_t s = 0; s < job.steps.size(); ++s) config += " step" + std::to_string(s) + "=\"" + std::to_string(job.steps[s]) + "\"";
             config += ">\n";
             for (int slot = 0; slot < 6; ++slot) {
-                const int frames = slot == 4 ? job.steps.back() : kLaterSlots[slot].frames;
+                const int frames = slot == 4 ? job.steps.back() : kZiSlots[slot].frames;
                 config += "      <ani ani_id=\"" + std::to_string(slot) + "\" ani_num=\"" + std::to_string(frames) +
-                          "\" ani_path=\"" + formatted(kLaterSlots[slot].path, job.page, job.zi) + "\" ani_delay=\"" +
-                          number(kLaterSlots[slot].delay) + "\"/>\n";
+                          "\" ani_path=\"" + formatted(kZiSlots[slot].path, job.page, job.zi) + "\" ani_delay=\"" +
+                          number(kZiSlots[slot].delay) + "\"/>\n";
             }
             config += "    </zi>\n";
 
@@ -468,6 +497,17 @@ PageOutput makePages(const std::vector<PageRecipe>& pages, int jobs, const std::
         }
         config += "  </page>\n";
         bihua += "  </page>\n";
+        // The page's thumbnails and carried frames, all characters in one atlas (loaded at page start).
+        std::vector<SheetFrame> listFrames;
+        for (size_t k = j - p.zi.size(); k < j; ++k) {
+            for (SheetFrame& f : jobs_[k].listFrames) listFrames.push_back(std::move(f));
+        }
+        const std::vector<PackedSheet> list = packInAtlases(listFrames, p.where);
+        if (list.size() != 1) p.where.fail("the thumbnails and carried frames of page " + std::to_string(p.number) + " need more than one atlas");
+        const std::string listName = formatted("zituo_page%d", p.number);
+        out.files.push_back({p.folder + "/" + listName + ".png", encodePng(list[0].atlas), p.where.where() + "page " + std::to_string(p.number)});
+        out.files.push_back({p.folder + "/" + listName + ".plist", frameListPlist(list[0], listName + ".png"),
+                             p.where.where() + "page " + std::to_string(p.number)});
     }
     config += "</config>\n";
     bihua += "</bihua>\n";

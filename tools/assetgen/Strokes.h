@@ -10,8 +10,10 @@
 // files that describe the pages, "config.xml" and "config_bihua.xml" (read by position by the game).
 // The stroke data (outlines and medians from hanzi-writer-data, kinds from cnchar-order) is read by
 // strokes.mjs beside this file in one run of node (build time only).
-// Not here: the pages' other pictures and animations (carried, thumbnail, transformation), which are
-// named in config.xml and drawn by picture recipes. Depends on cairo, Sheets.h, Sounds.h, Process.h.
+// With them go the pictures of PageArt.h (transformation, opening, wobble, resting frame into the same
+// atlases; list picture, thumbnails and carried frames into the page's "zituo_page%d" atlas) and the
+// touch voices. Not here: the pictures all pages share (buttons, board, background), which are plain
+// picture recipes. Depends on cairo, PageArt.h, Sheets.h, Sounds.h, Process.h.
 #pragma once
 
 #include <string>
@@ -20,6 +22,8 @@
 #include "tools/assetgen/Picture.h"
 #include "tools/assetgen/RecipeText.h"
 #include "tools/assetgen/Sounds.h"
+
+struct _cairo;  // cairo_t (cairo.h), for the functions that draw onto a caller's context
 
 namespace assetgen {
 
@@ -70,12 +74,20 @@ Image drawStrokeFrame(const CharacterStrokes& c, size_t done, double progress, i
 Image drawTracePicture(const CharacterStrokes& c, int size);
 // The character's outline alone, filled opaque (what every whole-character picture must cover).
 Image drawOutline(const CharacterStrokes& c, int size);
+// For pictures composed elsewhere: maps a box of side `size` (origin top-left, y down, as the context
+// stands) onto the stroke data's coordinates, and appends every stroke's outline to the current path
+// in those coordinates. The same box as the stroke-order frames: a character put in the same box
+// lands where they show it.
+void mapBoxToStrokeData(::_cairo* cr, double size);
+void appendCharacterOutline(::_cairo* cr, const CharacterStrokes& c);
 
 struct PageRecipe {
     int number = 0;
     std::string folder;  // one of the search paths: where the page's files go
     struct Zi {
         std::string character, voiceText;
+        std::string picture;    // the part that draws the thing the character names
+        std::string touchText;  // what the touch voice says (looped while the character is carried)
         RecipeLine where;
     };
     std::vector<Zi> zi;
@@ -91,6 +103,7 @@ struct PageOutput {
     std::vector<File> files;
     std::vector<SoundRecipe> voices;
 };
-PageOutput makePages(const std::vector<PageRecipe>& pages, int jobs, const std::string& scratchPrefix);
+// `book` holds the parts that the pages' `picture=` names.
+PageOutput makePages(const std::vector<PageRecipe>& pages, const PictureBook& book, int jobs, const std::string& scratchPrefix);
 
 }  // namespace assetgen
