@@ -11,6 +11,7 @@
 //                      character traced to the win sound; the back key returns to the room.
 //   page_all_N.sim     page N (1 to 5): every character opened, watched stroke by stroke and traced
 //                      to the win sound.
+//   page_shots.sim     page 1 drawn (with --render) with its list, a carried character and each mode.
 // The page's layout is the game's: the list at (152, 410), thumbnail i at (64 + 142 i, h / 2 + 10) in
 // it, arrows stepping it by 142; the mode buttons at x 940; a mode layer at (250, 90) whose tracing
 // picture is centred at (265, 115) in it, the points measured from its lower-left corner. Exit status
@@ -116,6 +117,16 @@ public:
         line("sounds");
         line("expect sound: " + zi.touch_voice);
         line("expect sound: " + zi.end_voice);
+    }
+
+    // The first character under the finger, carried over the board and not yet let go.
+    void carryFirst(Vec2 over) {
+        const stage::Size list = pngSize(resolve(root_, page_, config_.zi[0].zi_begin));
+        const Vec2 thumbnail{152.0f + 64.0f, 410.0f + list.height / 2.0f + 10.0f};
+        line("down " + xy(thumbnail));
+        line("move " + xy(thumbnail.lerp(over, 0.5f)));
+        line("move " + xy(over));
+        line("wait 0.3");
     }
 
     // The stroke-order player: all steps (the character's voice), then step by step to the last
@@ -278,6 +289,28 @@ int main(int argc, char** argv) {
         road.line("scene");
         road.line("expectline scene: MainScene");
         if (!write(outDir / "page_road.sim", road.out.str())) return 1;
+
+        // Screenshots (with --render) of page 1: the list, a character carried, the transformation,
+        // the whole stroke order, tracing.
+        Writer shots(root, page, config);
+        shots.line("# Page 1 drawn offscreen in each of its states.");
+        shots.openPage();
+        shots.line("wait 0.5");
+        shots.line("shot page_list.png");
+        shots.carryFirst(kDropAt);
+        shots.line("shot page_carry.png");
+        shots.line("up " + xy(kDropAt));
+        shots.line("wait 2.0");
+        shots.line("shot page_bianxing.png");
+        shots.line("tap 940 210");
+        shots.line("wait 0.2");
+        shots.line("tapnode anniu4_page4_1.png");
+        shots.line("wait " + std::to_string(config.zi[0].ani[4].ani_num * config.zi[0].ani[4].ani_delay / 10.0f + 0.5f));
+        shots.line("shot page_bihua.png");
+        shots.line("tap 940 110");
+        shots.line("wait 0.3");
+        shots.line("shot page_miaohong.png");
+        if (!write(outDir / "page_shots.sim", shots.out.str())) return 1;
     }
     return 0;
 }
