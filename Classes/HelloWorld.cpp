@@ -317,15 +317,18 @@ void HelloWorld::clickbut_miaohong(stage::Ref* /*sender*/) {
 
 // ---- list arrows ----------------------------------------------------------------------------------
 
+// Both arrows step from where the list is going, so a second press during the 0.15 s slide of the
+// first lands one whole pitch further (from the offset partway, the list would leave the pitch and
+// could slide past its end).
 void HelloWorld::clickaddstep(stage::Ref* /*sender*/) {
-    const float x = scrollView->getContentOffset().x;
+    const float x = scrollView->getTargetContentOffset().x;
     const float width = scrollView->getContainer()->getContentSize().width;
     if (x <= 0.0f && x > kListViewWidth - width) scrollView->setContentOffset(Vec2{x - kThumbnailPitch, scrollView->getContentOffset().y}, true);
 }
 
 void HelloWorld::clicksubstep(stage::Ref* /*sender*/) {
     playEffect(kClickSound);
-    const float x = scrollView->getContentOffset().x;
+    const float x = scrollView->getTargetContentOffset().x;
     const float width = scrollView->getContainer()->getContentSize().width;
     if (x < 0.0f && x >= kListViewWidth - width) scrollView->setContentOffset(Vec2{x + kThumbnailPitch, scrollView->getContentOffset().y}, true);
 }

@@ -394,6 +394,20 @@ TEST_F(HelloWorldTest, ListArrowsStepOneThumbnailAndStopAtBothEnds) {
     }
 }
 
+// Two presses within one slide go two whole steps; on six thumbnails the second is already past the
+// right end, so the list stops at its end instead of sliding beyond it.
+TEST_F(HelloWorldTest, ArrowsPressedDuringASlideStepFromWhereTheListIsGoing) {
+    HelloWorld* page = showPage();
+    const Vec2 add{868 + 20, 430 + 30};
+    for (int press = 0; press < 2; ++press) {
+        host().touchDown(add.x, add.y);
+        host().step(2);
+        host().touchUp(add.x, add.y);
+    }
+    host().advance(0.5);
+    EXPECT_FLOAT_EQ(page->scrollView->getContentOffset().x, -142.0f);
+}
+
 TEST_F(HelloWorldTest, TheListDoesNotScrollByFingerWhileThePageTracksATouch) {
     HelloWorld* page = showPage();
     // A drag along the list starting between two thumbnails picks nothing and scrolls nothing.
