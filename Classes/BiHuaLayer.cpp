@@ -1,41 +1,32 @@
 // BiHuaLayer: the stroke-order player (see the header).
 #include "Classes/BiHuaLayer.h"
 
+#include "Classes/PageModeParts.h"
+
 #include "engine/actions/Animate.h"
 #include "engine/assets/Animation.h"
 #include "engine/assets/AnimationCache.h"
 #include "engine/assets/SpriteFrameCache.h"
-#include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/Strings.h"
 #include "engine/scene/Menu.h"
-#include "engine/scene/MenuItem.h"
 #include "engine/scene/Sprite.h"
 
 namespace {
 
-constexpr float kWidth = 500.0f;
-constexpr float kHeight = 250.0f;
-const stage::Vec2 kZiPosition{265.0f, 115.0f};
-constexpr const char* kClickSound = "s1.wav";
-// The button pictures are always the fourth page's, whatever the page.
-constexpr int kButtonPage = 4;
-// Frame delays are given in tenths of a second.
-constexpr float kDelayUnit = 10.0f;
+using namespace pagemode;
 
 struct ButtonSpec {
     int tag;
-    const char* picture;  // with the page number and then 1 normal, 2 selected, 3 disabled
+    const char* pictures;
     stage::Vec2 position;
 };
 const ButtonSpec kButtons[] = {
-    {BiHuaLayer::kTagRefresh, "refresh_page%d_%d.png", {560.0f, 230.0f}},
+    {BiHuaLayer::kTagRefresh, kRefreshPictures, kRefreshPosition},
     {BiHuaLayer::kTagAllStep, "anniu4_page%d_%d.png", {488.0f, 135.0f}},
     {BiHuaLayer::kTagSubStep, "anniu5_page%d_%d.png", {488.0f, 70.0f}},
     {BiHuaLayer::kTagNextStep, "anniu6_page%d_%d.png", {488.0f, 5.0f}},
 };
-
-void playEffect(const std::string& file) { stage::AudioEngine::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f); }
 
 }  // namespace
 
@@ -50,26 +41,17 @@ bool BiHuaLayer::init() {
 
     std::vector<stage::RefPtr<stage::MenuItem>> items;
     for (const ButtonSpec& spec : kButtons) {
-        auto picture = [&spec](int look) { return stage::formatString(spec.picture, kButtonPage, look); };
-        stage::RefPtr<stage::MenuItemImage> item =
-            stage::MenuItemImage::create(picture(1), picture(2), picture(3), [this, tag = spec.tag](stage::Ref*) {
-                switch (tag) {
-                    case kTagRefresh: restart(); break;
-                    case kTagAllStep: allstep(); break;
-                    case kTagSubStep: substep(); break;
-                    case kTagNextStep: nextstep(); break;
-                    default: break;
-                }
-            });
-        item->setTag(spec.tag);
-        item->setPosition(spec.position);
-        items.push_back(item);
+        items.push_back(button(spec.pictures, spec.position, spec.tag, [this, tag = spec.tag](stage::Ref*) {
+            switch (tag) {
+                case kTagRefresh: restart(); break;
+                case kTagAllStep: allstep(); break;
+                case kTagSubStep: substep(); break;
+                case kTagNextStep: nextstep(); break;
+                default: break;
+            }
+        }));
     }
-    stage::RefPtr<stage::Menu> menu = stage::Menu::createWithArray(std::move(items));
-    menu->setContentSize(getContentSize());
-    menu->setPosition(stage::Vec2(0.0f, 0.0f));
-    buttons = menu.get();
-    addChild(menu);
+    buttons = addMenu(this, std::move(items));
     return true;
 }
 
@@ -84,14 +66,7 @@ bool BiHuaLayer::init(const config_zi& zi) {
 std::string BiHuaLayer::frameName(int index) const { return aniFrameName(config.ani[kSequenceSlot].ani_path, index); }
 
 void BiHuaLayer::setZi(const std::string& frameName) {
-    if (!ziSprite) {
-        stage::RefPtr<stage::Sprite> sprite = stage::Sprite::create();
-        sprite->setPosition(kZiPosition);
-        ziSprite = sprite.get();
-        addChild(sprite, kZiZ);
-    }
-    ziSprite->stopAllActions();
-    ziSprite->setSpriteFrame(frameName);
+    readyZiSprite(this, ziSprite, kZiZ)->setSpriteFrame(frameName);
 }
 
 void BiHuaLayer::setClickState(bool refresh, bool all, bool step, bool next) {

@@ -13,7 +13,7 @@
 // another character is chosen. A step range that is empty, reversed or past the sequence plays
 // nothing (logged) instead of reading frames that do not exist.
 // Not here: choosing the character or the mode (HelloWorld).
-// Depends on: ConfigPage, engine/scene (LayerColor, Sprite, Menu), engine/actions (Animate),
+// Depends on: ConfigPage, PageModeParts, engine/scene (LayerColor, Sprite, Menu), engine/actions (Animate),
 // engine/assets (AnimationCache), engine/audio.
 #pragma once
 

@@ -1,6 +1,8 @@
 // BianXing: the glyph transformation (see the header).
 #include "Classes/BianXing.h"
 
+#include "Classes/PageModeParts.h"
+
 #include "engine/actions/Actions.h"
 #include "engine/assets/Animation.h"
 #include "engine/assets/AnimationCache.h"
@@ -12,27 +14,11 @@
 #include "engine/input/EventListener.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/Menu.h"
-#include "engine/scene/MenuItem.h"
 #include "engine/scene/Sprite.h"
 
 namespace {
 
-constexpr float kWidth = 500.0f;
-constexpr float kHeight = 250.0f;
-const stage::Vec2 kZiPosition{265.0f, 115.0f};
-constexpr int kButtonPage = 4;  // the button pictures are always the fourth page's
-constexpr const char* kClickSound = "s1.wav";
-constexpr float kDelayUnit = 10.0f;  // frame delays are given in tenths of a second
-
-stage::RefPtr<stage::MenuItemImage> button(const char* pattern, stage::Vec2 at, int tag, stage::MenuItem::Callback action) {
-    auto picture = [pattern](int look) { return stage::formatString(pattern, kButtonPage, look); };
-    stage::RefPtr<stage::MenuItemImage> item = stage::MenuItemImage::create(picture(1), picture(2), picture(3), std::move(action));
-    item->setTag(tag);
-    item->setPosition(at);
-    return item;
-}
-
-stage::AudioEngine& audio() { return *stage::AudioEngine::getInstance(); }
+using namespace pagemode;
 
 }  // namespace
 
@@ -44,13 +30,9 @@ bool BianXing::init() {
     if (!initWithColor(stage::Color4B(255, 0, 0, 0), kWidth, kHeight)) return false;
     setContentSize(stage::Size(kWidth, kHeight));
 
-    stage::RefPtr<stage::Menu> menu = stage::Menu::create(
-        button("refresh_page%d_%d.png", {560.0f, 230.0f}, kTagRefresh, [this](stage::Ref*) { restar(); }),
-        button("anniu7_page%d_%d.png", {488.0f, 135.0f}, kTagTransform, [this](stage::Ref*) { transform(); }));
-    menu->setContentSize(getContentSize());
-    menu->setPosition(stage::Vec2(0.0f, 0.0f));
-    buttons = menu.get();
-    addChild(menu);
+    buttons = addMenu(this, {button(kRefreshPictures, kRefreshPosition, kTagRefresh, [this](stage::Ref*) { restar(); }),
+                             button("anniu7_page%d_%d.png", {488.0f, 135.0f}, kTagTransform,
+                                    [this](stage::Ref*) { transform(); })});
 
     touchListener = stage::EventListenerTouchOneByOne::create();
     touchListener->setSwallowTouches(false);
@@ -79,14 +61,7 @@ void BianXing::onExit() {
 }
 
 void BianXing::setZi(const std::string& frameName) {
-    if (!ziSprite) {
-        stage::RefPtr<stage::Sprite> sprite = stage::Sprite::create();
-        sprite->setPosition(kZiPosition);
-        ziSprite = sprite.get();
-        addChild(sprite, kZiZ);
-    }
-    ziSprite->stopAllActions();
-    ziSprite->setSpriteFrame(frameName);
+    readyZiSprite(this, ziSprite, kZiZ)->setSpriteFrame(frameName);
 }
 
 stage::RefPtr<stage::Animation> BianXing::getAnimation(int slot) {
@@ -119,16 +94,16 @@ stage::RefPtr<stage::Animation> BianXing::getAnimation(int slot) {
 void BianXing::playeSound(SoundType type) {
     if (type == TOUCHSOUND) {
         stopTouchVoice();
-        touchVoice = audio().playEffect(config.touch_voice, true, 1.0f, 0.0f, 1.0f);
+        touchVoice = playEffect(config.touch_voice, true);
     } else if (type == ZISOUND) {
         stage::log("ZISOUND");
-        audio().playEffect(config.end_voice, false, 1.0f, 0.0f, 1.0f);
+        playEffect(config.end_voice);
     }
 }
 
 void BianXing::stopTouchVoice() {
     if (touchVoice == stage::AudioEngine::NO_EFFECT) return;
-    audio().stopEffect(touchVoice);
+    stage::AudioEngine::getInstance()->stopEffect(touchVoice);
     touchVoice = stage::AudioEngine::NO_EFFECT;
 }
 
@@ -160,7 +135,7 @@ void BianXing::tap() {
 
 void BianXing::callBack() {
     // Stopping every effect ends the looped touch voice.
-    audio().stopAllEffects();
+    stage::AudioEngine::getInstance()->stopAllEffects();
     touchVoice = stage::AudioEngine::NO_EFFECT;
     playeSound(ZISOUND);
     rest();
@@ -181,7 +156,7 @@ void BianXing::transform() {
 }
 
 void BianXing::restar() {
-    audio().playEffect(kClickSound, false, 1.0f, 0.0f, 1.0f);
+    playEffect(kClickSound);
     if (busy) return;
     bxState = STATE_READY;
     rest();

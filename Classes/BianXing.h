@@ -11,7 +11,7 @@
 //
 // Animations are kept in the shared animation cache under the text of their slot's ani_path.
 // Not here: choosing the character or the mode (HelloWorld).
-// Depends on: ConfigPage, engine/scene (LayerColor, Sprite, Menu), engine/actions (Animate, MoveTo),
+// Depends on: ConfigPage, PageModeParts, engine/scene (LayerColor, Sprite, Menu), engine/actions (Animate, MoveTo),
 // engine/assets (AnimationCache), engine/input, engine/audio.
 #pragma once
 

@@ -1,6 +1,8 @@
 // HuaHua: tracing (see the header).
 #include "Classes/HuaHua.h"
 
+#include "Classes/PageModeParts.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,25 +10,18 @@
 #include "engine/assets/Animation.h"
 #include "engine/assets/SpriteFrame.h"
 #include "engine/assets/TextureCache.h"
-#include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/Strings.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/input/Touch.h"
-#include "engine/scene/Menu.h"
-#include "engine/scene/MenuItem.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteBatchNode.h"
 
 namespace {
 
-constexpr float kWidth = 500.0f;
-constexpr float kHeight = 250.0f;
-const stage::Vec2 kZiPosition{265.0f, 115.0f};
-const stage::Vec2 kRefreshPosition{560.0f, 230.0f};
-constexpr int kButtonPage = 4;  // the button pictures are always the fourth page's
-constexpr const char* kClickSound = "s1.wav";
+using namespace pagemode;
+
 constexpr const char* kDotPicture = "yun.png";
 constexpr size_t kDotCapacity = 29;
 constexpr float kDotScale = 0.65f;
@@ -70,15 +65,7 @@ bool HuaHua::init() {
 
     scheduleUpdate();
 
-    auto picture = [](int look) { return stage::formatString("refresh_page%d_%d.png", kButtonPage, look); };
-    stage::RefPtr<stage::MenuItemImage> refresh =
-        stage::MenuItemImage::create(picture(1), picture(2), picture(3), [this](stage::Ref*) { restar(); });
-    refresh->setTag(kTagRefresh);
-    refresh->setPosition(kRefreshPosition);
-    stage::RefPtr<stage::Menu> menu = stage::Menu::create(refresh);
-    menu->setContentSize(getContentSize());
-    menu->setPosition(stage::Vec2(0.0f, 0.0f));
-    addChild(menu);
+    addMenu(this, {button(kRefreshPictures, kRefreshPosition, kTagRefresh, [this](stage::Ref*) { restar(); })});
     return true;
 }
 
@@ -136,14 +123,8 @@ bool HuaHua::init(const config_zi& zi, int /*index*/) {
 }
 
 void HuaHua::setZi(const std::string& file) {
-    if (!ziSprite) {
-        stage::RefPtr<stage::Sprite> sprite = stage::Sprite::create();
-        sprite->setAnchorPoint(stage::Vec2(0.5f, 0.5f));
-        sprite->setPosition(kZiPosition);
-        ziSprite = sprite.get();
-        addChild(sprite, kZiZ);
-    }
-    ziSprite->stopAllActions();
+    // Anchored at its centre (a sprite's default): the picture is centred on kZiPosition.
+    readyZiSprite(this, ziSprite, kZiZ);
     if (stage::RefPtr<stage::SpriteFrame> frame = wholePicture(file)) ziSprite->setSpriteFrame(frame.get());
 }
 
@@ -333,7 +314,7 @@ void HuaHua::isYiBi() {
 // ---- refresh and sound ---------------------------------------------------------------------------
 
 void HuaHua::restar() {
-    stage::AudioEngine::getInstance()->playEffect(kClickSound, false, 1.0f, 0.0f, 1.0f);
+    playEffect(kClickSound);
     for (const std::vector<stage::Sprite*>& line : dots) {
         for (stage::Sprite* dot : line) dot->setVisible(true);
     }
@@ -350,5 +331,5 @@ void HuaHua::restar() {
 void HuaHua::playeSound(SoundType type) {
     if (type != WINSOUND) return;
     stage::log("WINSOUND");
-    stage::AudioEngine::getInstance()->playEffect(kWinSound, false, 1.0f, 0.0f, 1.0f);
+    playEffect(kWinSound);
 }

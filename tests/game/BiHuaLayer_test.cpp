@@ -43,6 +43,27 @@ protected:
     }
 };
 
+TEST(AniFrameName, FillsTheFirstIntegerConversionAndKeepsEverythingElseAsWritten) {
+    const struct {
+        const char* pattern;
+        int index;
+        const char* name;
+    } table[] = {
+        {"page1_zi1_bihua%d.png", 19, "page1_zi1_bihua19.png"},
+        {"deng00%d.png", 10, "deng0010.png"},
+        {"f%03d.png", 7, "f007.png"},
+        {"f%-3d|", 7, "f7  |"},
+        {"f%i.png", -2, "f-2.png"},
+        {"100%%_%d.png", 5, "100%_5.png"},
+        {"still.png", 3, "still.png"},
+        {"x%s%d.png", 2, "x%s2.png"},    // a string conversion is not handed to printf
+        {"x%d_%d.png", 1, "x1_%d.png"},  // only the first is filled
+        {"x%999d.png", 1, "x%999d.png"}, // a width past two digits is not a conversion
+        {"x%", 1, "x%"},
+    };
+    for (const auto& row : table) EXPECT_EQ(aniFrameName(row.pattern, row.index), row.name) << row.pattern;
+}
+
 TEST_F(BiHuaLayerTest, OpensOnTheWholeCharacterWithTheButtonsInPlace) {
     BiHuaLayer* layer = open();
     EXPECT_EQ(layer->getContentSize(), stage::Size(500, 250));

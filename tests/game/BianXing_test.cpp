@@ -118,7 +118,10 @@ TEST_F(BianXingTest, ADragLoopsThePullWithTheTouchVoiceAndGlidesBackBusy) {
     EXPECT_TRUE(layer->isBusy());
     EXPECT_NE(layer->getZiSprite()->getPosition(), Vec2(265, 115));
 
-    wait(0.3);  // 0.5 s after the release
+    wait(0.2);  // 0.45 s after the release: still on the way
+    EXPECT_TRUE(layer->isBusy());
+    EXPECT_EQ(effects(), Strings{});
+    frames(4);  // 0.5 s and a frame
     EXPECT_FALSE(layer->isBusy());
     EXPECT_EQ(layer->getZiSprite()->getPosition(), Vec2(265, 115));
     EXPECT_EQ(effects(), (Strings{"stopall", "zi.mp3"}));
