@@ -332,6 +332,7 @@ Pcm speak(const SoundRecipe& recipe, const std::string& scratchPrefix) {
     pcm.samples = std::vector<int16_t>(pcm.samples.begin() + static_cast<long>(first),
                                        pcm.samples.begin() + static_cast<long>(last));
     normaliseVoice(pcm);
+    pcm.samples.resize(pcm.samples.size() + static_cast<size_t>(pcm.rate * std::max(0.0, recipe.restAfter)), 0);
     return pcm;
 }
 

@@ -45,6 +45,7 @@ struct SoundRecipe {
     std::string text;          // voice
     std::string pinyin;        // voice: the text as tone pinyin, filled in before speaking (Pinyin.h)
     int speed = 150, pitch = 55;
+    double restAfter = 0;      // voice: seconds of silence after the words (a looped voice breathes)
     double bpm = 60, gain = 1;
     int rate = 22050;
     std::vector<Track> tracks;

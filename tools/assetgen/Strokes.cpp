@@ -138,6 +138,9 @@ constexpr double kRevealBrush = 160;
 // The touch voice's espeak-ng pitch and speed (the other voices speak at 55 and 150).
 constexpr int kTouchVoicePitch = 72;
 constexpr int kTouchVoiceSpeed = 165;
+// Seconds of quiet after the touch voice's words, so that looped it calls the character about once a
+// second instead of chattering.
+constexpr double kTouchVoiceRest = 0.45;
 }  // namespace
 
 std::vector<CharacterStrokes> parseStrokeListing(const std::string& text, const RecipeLine& where) {
@@ -462,6 +465,7 @@ PageOutput makePages(const std::vector<PageRecipe>& pages, const PictureBook& bo
             touch.text = job.entry->touchText;
             touch.pitch = kTouchVoicePitch;
             touch.speed = kTouchVoiceSpeed;
+            touch.restAfter = kTouchVoiceRest;
             out.voices.push_back(std::move(voice));
             out.voices.push_back(std::move(touch));
 
