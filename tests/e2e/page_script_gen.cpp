@@ -10,7 +10,7 @@
 //                      to the end; a finger lifted mid-stroke brings the stroke's dots back; the whole
 //                      character traced to the win sound; the back key returns to the room.
 //   page_all_N.sim     page N (1 to 5): every character opened, watched stroke by stroke and traced
-//                      to the win sound.
+//                      to the win sound; the selector's back button returns to the room.
 //   page_shots.sim     page 1 drawn (with --render) with its list, a carried character and each mode.
 // The page's layout is the game's: the list at (152, 410), thumbnail i at (64 + 142 i, h / 2 + 10) in
 // it, arrows stepping it by 142; the mode buttons at x 940; a mode layer at (250, 90) whose tracing
@@ -262,6 +262,11 @@ int main(int argc, char** argv) {
             all.openTracing();
             all.traceAll(i);
         }
+        // The selector's back button returns to the room, as the back key does (page_road).
+        all.line("tapnode doctor/select_back.png");
+        all.line("wait 2.5");
+        all.line("scene");
+        all.line("expectline scene: MainScene");
         if (!write(outDir / ("page_all_" + std::to_string(page) + ".sim"), all.out.str())) return 1;
 
         if (page != 1) continue;
