@@ -17,6 +17,7 @@
 #include "Classes/Doctor2Load.h"
 #include "Classes/Doctor3Load.h"
 #include "Classes/GameXml.h"
+#include "Classes/HelloWorld.h"
 #include "Classes/KaiChang.h"
 #include "Classes/KdAnimation.h"
 #include "Classes/MainScene.h"
@@ -80,6 +81,13 @@ stage::RefPtr<stage::Scene> withPhysicsLayer(SceneType /*type*/, stage::RefPtr<s
     return scene;
 }
 
+// Not S: the character page of the value, a scene of its own. The pages come in pairs of values
+// (SCENE_PAGE1_A and SCENE_PAGE1 are page 1, ... SCENE_PAGE5_A and SCENE_PAGE5 page 5). The pages
+// have no scene XML: each loads its own sheets.
+stage::RefPtr<stage::Scene> characterPage(SceneType type, stage::RefPtr<stage::Scene> /*unused*/) {
+    return HelloWorld::createScene((static_cast<int>(type) - static_cast<int>(SCENE_PAGE1_A)) / 2 + 1);
+}
+
 struct SceneRecipe {
     SceneType first;  // the values first..last build this scene
     SceneType last;
@@ -105,6 +113,7 @@ const std::vector<SceneRecipe>& sceneRecipes() {
         {SCENE_MOUSE1, SCENE_MOUSE1, &withLayer<Mouse1>},
         {SCENE_MOUSE2, SCENE_MOUSE2, &withLayer<Mouse2>},
         {SCENE_MOUSE3, SCENE_MOUSE3, &withLayer<Mouse3>},
+        {SCENE_PAGE1_A, SCENE_PAGE5, &characterPage},
         // The train scenes: each pair builds the same scene.
         {SCENE_DONGWU, SCENE_DONGWU_B, &withLayer<Cdongwu>},
         {SCENE_ZASHIBEI, SCENE_ZASHIBEI_B, &withLayer<Czashibei>},

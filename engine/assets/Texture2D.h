@@ -47,6 +47,12 @@ public:
     void releasePixels();
     bool hasPixels() const { return !pixels_.empty(); }
 
+    // Filtering when the picture is drawn larger or smaller than its pixels: smooth (linear, the
+    // default) or sharp (nearest pixel). A renderer applies a change at the texture's next draw.
+    void setAntiAliasTexParameters() { antiAliased_ = true; }
+    void setAliasTexParameters() { antiAliased_ = false; }
+    bool isAntiAliased() const { return antiAliased_; }
+
     void setBackendObject(std::unique_ptr<TextureBackendObject> object) { backend_ = std::move(object); }
     TextureBackendObject* getBackendObject() const { return backend_.get(); }
 
@@ -58,6 +64,7 @@ private:
     int height_ = 0;
     std::vector<uint8_t> pixels_;
     std::string path_;
+    bool antiAliased_ = true;
     std::unique_ptr<TextureBackendObject> backend_;
 };
 

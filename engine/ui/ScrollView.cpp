@@ -130,6 +130,10 @@ void ScrollView::setContentOffset(Vec2 offset, bool animated) {
     setContentOffsetInDuration(offset, animated ? kBounceSeconds : 0.0f);
 }
 
+Vec2 ScrollView::getTargetContentOffset() const {
+    return motion_ == Motion::Animating ? animationTo_ : getContentOffset();
+}
+
 void ScrollView::setContentOffsetInDuration(Vec2 offset, float seconds) {
     stopMotion();
     if (seconds <= 0.0f) {

@@ -85,6 +85,10 @@ public:
     // Moves to the offset over `seconds` (0: at once), easing out.
     void setContentOffsetInDuration(Vec2 offset, float seconds);
     Vec2 getContentOffset() const;
+    // Where the offset is going: the end of a running animated offset, else the offset itself. A
+    // step computed from it (an arrow pressed twice within an animation) lands where two steps
+    // should, not partway.
+    Vec2 getTargetContentOffset() const;
     Vec2 minContainerOffset() const;
     Vec2 maxContainerOffset() const;
     // True while a glide, a bounce or an animated offset is running.

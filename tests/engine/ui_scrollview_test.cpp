@@ -276,6 +276,21 @@ TEST_F(ScrollViewTest, AnAnimatedOffsetEasesThereAndNotifiesEveryStep) {
     EXPECT_EQ(counter.calls, 10);
 }
 
+TEST_F(ScrollViewTest, TheTargetOffsetIsTheEndOfARunningAnimation) {
+    EXPECT_EQ(view->getTargetContentOffset(), Vec2(0, 0));
+    view->setContentOffset({-100, 0}, true);
+    host.step(3);
+    EXPECT_GT(view->getContentOffset().x, -100.0f);
+    EXPECT_EQ(view->getTargetContentOffset(), Vec2(-100, 0));
+    // A second step taken from the target while the first still runs ends two steps on.
+    view->setContentOffset(view->getTargetContentOffset() + Vec2(-100, 0), true);
+    host.step(20);
+    EXPECT_EQ(view->getContentOffset(), Vec2(-200, 0));
+    EXPECT_EQ(view->getTargetContentOffset(), Vec2(-200, 0));
+    view->setContentOffset({-50, 0});
+    EXPECT_EQ(view->getTargetContentOffset(), Vec2(-50, 0));
+}
+
 TEST_F(ScrollViewTest, LeavingTheSceneDropsTheTouchAndComingBackListensAgain) {
     host.touchDown(150, 100);
     ASSERT_TRUE(view->isDragging());

@@ -86,6 +86,27 @@ TEST_F(RenderTest, TextureRowZeroIsTheTopOfTheQuad) {
     EXPECT_TRUE(colorNear(target->readPixel(40, 10), Color4B{0, 0, 255, 255}));
 }
 
+// A 2 x 1 picture, red beside blue, stretched over 200 points: smooth filtering blends the two at the
+// middle, sharp filtering keeps the two halves pure. A change takes effect at the next draw of a
+// texture that was uploaded already.
+TEST_F(RenderTest, TextureFilteringIsSmoothByDefaultAndSharpOnRequest) {
+    RefPtr<Texture2D> tex = paintedTexture(2, 1, [](int x, int) { return x == 0 ? Color4B{255, 0, 0, 255} : Color4B{0, 0, 255, 255}; });
+    addDrawNode(scene, [&](Renderer& r) {
+        Quad q = rectQuad({0, 0, 200, 20});
+        r.drawQuads(tex, &q, 1, kBlendPremultiplied);
+    });
+    EXPECT_TRUE(tex->isAntiAliased());
+    const Color4B smooth = frameAt(90, 10);
+    EXPECT_GT(smooth.r, 60) << "the middle mixes red and blue";
+    EXPECT_GT(smooth.b, 30);
+    tex->setAliasTexParameters();
+    const Color4B sharp = frameAt(90, 10);
+    EXPECT_TRUE(colorNear(sharp, Color4B{255, 0, 0, 255}));
+    EXPECT_TRUE(colorNear(target->readPixel(110, 10), Color4B{0, 0, 255, 255}));
+    tex->setAntiAliasTexParameters();
+    EXPECT_GT(frameAt(90, 10).b, 30);
+}
+
 TEST(RenderExactFit, DesignSpaceStretchesOverA1280x720Target) {
     Director::resetInstance();
     auto target = OffscreenTarget::create(Size{1280, 720});

@@ -159,6 +159,13 @@ struct GLES2Renderer::DeletionQueue {
     std::vector<GLuint> names;
 };
 
+// Sets the bound texture's filtering: linear when smooth, the nearest pixel when sharp.
+static void applyFilter(bool antiAliased) {
+    const GLint filter = antiAliased ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
 class GLES2Renderer::TextureState final : public TextureBackendObject {
 public:
     TextureState(GLuint name, uint64_t rendererId, std::weak_ptr<DeletionQueue> queue)
@@ -172,6 +179,8 @@ public:
     }
     GLuint name() const { return name_; }
     uint64_t rendererId() const { return rendererId_; }
+    // The filtering the GL texture was last given (the texture's own setting may have changed since).
+    bool antiAliased = true;
 
 private:
     GLuint name_;
@@ -323,7 +332,15 @@ void GLES2Renderer::endFrame() {
 unsigned GLES2Renderer::getTextureName(const Texture2D* texture) {
     if (!texture) return whiteTexture_;
     auto* state = dynamic_cast<TextureState*>(texture->getBackendObject());
-    if (state && state->rendererId() == id_) return state->name();
+    if (state && state->rendererId() == id_) {
+        if (state->name() != 0 && state->antiAliased != texture->isAntiAliased()) {
+            // The batch binds its texture again when it draws, so this binding disturbs nothing.
+            glBindTexture(GL_TEXTURE_2D, state->name());
+            applyFilter(texture->isAntiAliased());
+            state->antiAliased = texture->isAntiAliased();
+        }
+        return state->name();
+    }
 
     // Not uploaded yet, or uploaded into another renderer's context: upload here. A texture that cannot
     // be uploaded gets a state with no name, so it is logged once and then skipped quietly.
@@ -343,8 +360,7 @@ unsigned GLES2Renderer::getTextureName(const Texture2D* texture) {
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    applyFilter(texture->isAntiAliased());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -352,7 +368,9 @@ unsigned GLES2Renderer::getTextureName(const Texture2D* texture) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texture->getPixels().data());
     // The backend object is a cache of the texture's own GPU copy; attaching it does not change what
     // the texture shows, hence the const_cast.
-    mutableTexture->setBackendObject(std::make_unique<TextureState>(name, id_, deletions_));
+    auto uploaded = std::make_unique<TextureState>(name, id_, deletions_);
+    uploaded->antiAliased = texture->isAntiAliased();
+    mutableTexture->setBackendObject(std::move(uploaded));
     return name;
 }
 
