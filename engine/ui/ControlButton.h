@@ -104,6 +104,9 @@ public:
     // a scroll view under the button still follows the finger.
     void setSwallowTouches(bool swallow) { press_.setSwallowTouches(swallow); }
     bool isSwallowTouches() const { return press_.isSwallowTouches(); }
+    // Where the finger of the latest began, moved or ended event the button handled was (world
+    // points), so a handler can tell how far the finger went.
+    Vec2 getTouchLocation() const { return touchLocation_; }
 
     // --- handlers --------------------------------------------------------------------------------
     HandlerId addTargetWithActionForControlEvents(Handler handler, EventType events);
@@ -151,6 +154,7 @@ private:
     bool highlighted_ = false;
     bool zoomOnTouchDown_ = false;
     bool zoomed_ = false;
+    Vec2 touchLocation_;
     float scaleBeforeZoomX_ = 1.0f;
     float scaleBeforeZoomY_ = 1.0f;
     TouchPress press_;

@@ -187,6 +187,17 @@ TEST_F(ControlButtonTest, WithoutSwallowingTheTouchAlsoReachesWhatLiesBehind) {
     EXPECT_EQ(touchesBelow, 1) << "swallowing again";
 }
 
+TEST_F(ControlButtonTest, HandlersSeeWhereTheFingerIs) {
+    std::vector<Vec2> seen;
+    button->addTargetWithActionForControlEvents([&](Ref*, EventType) { seen.push_back(button->getTouchLocation()); },
+                                                ControlButton::kAllEvents);
+    dispatcher()->dispatchTouchBegan(0, kCentre);
+    dispatcher()->dispatchTouchMoved(0, kInsideToo);
+    dispatcher()->dispatchTouchMoved(0, kOutside);
+    dispatcher()->dispatchTouchEnded(0, kFarOutside);
+    EXPECT_EQ(seen, (std::vector<Vec2>{kCentre, kInsideToo, kOutside, kFarOutside}));
+}
+
 TEST_F(ControlButtonTest, ClaimsInItsOwnSpaceSoScaleCounts) {
     holder->setScale(2.0f);  // the button now covers world x 400..600, y 260..340
     tap(kCentre);
