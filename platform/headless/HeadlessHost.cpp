@@ -16,10 +16,13 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/host/Frame.h"
+#include "engine/host/HostBridge.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/net/HttpClient.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/GLView.h"
+#include "platform/headless/HeadlessBridge.h"
 
 namespace stage {
 
@@ -30,7 +33,9 @@ int64_t HeadlessHost::framesIn(double seconds) {
 
 void HeadlessHost::resetEngine() {
     // The scenes first, while the caches and services their cleanup talks to still exist; then the
-    // texture cache (which joins its worker) before the file look-up it resolves names with.
+    // texture cache (which joins its worker) before the file look-up it resolves names with. The HTTP
+    // client stops before anything, so no completion of this run reaches the next one.
+    HttpClient::getInstance().shutdown();
     Director::resetInstance();
     TextureCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
@@ -44,6 +49,8 @@ HeadlessHost::HeadlessHost(HeadlessHostOptions options) : options_(std::move(opt
         capturing_ = true;
     }
     resetEngine();
+    bridge_ = std::make_unique<HeadlessBridge>();
+    HostBridge::setCurrent(bridge_.get());
     if (options_.recordAudio) audio_ = RecordingAudioEngine::install();
     if (!options_.resourceRoot.empty()) setResourceRoot(options_.resourceRoot);
     if (!options_.writablePath.empty()) setWritablePath(options_.writablePath);
@@ -55,6 +62,7 @@ HeadlessHost::HeadlessHost(HeadlessHostOptions options) : options_(std::move(opt
 
 HeadlessHost::~HeadlessHost() {
     resetEngine();
+    HostBridge::setCurrent(nullptr);
     if (audio_) AudioEngine::setInstance(nullptr);
     if (capturing_) setLogSink(std::move(previousSink_));
 }

@@ -8,19 +8,21 @@
 //     the next, however slow the machine (can be turned off);
 //   - captures every log line, in order, and installs the recording audio engine;
 //   - sets the resources root and the writable directory, and gives the engine a pixel-less surface;
+//   - a scripted host bridge (HeadlessBridge), current while the host lives: bridge() sets its answers;
 //   - the application's lifecycle: the background and foreground callbacks are supplied by whoever
 //     runs the game (the host knows nothing about it).
 // What it does not: create the application, open a window, draw by itself (pass a Renderer to draw),
 // or know anything about the game.
 //
 // One host at a time. It starts from a fresh engine (Director, texture, sprite-frame and animation
-// caches, file look-up) and leaves a fresh one behind when it is destroyed, so tests do not leak state
+// caches, file look-up, the HTTP client's worker stopped with nothing of an earlier run delivered) and leaves a fresh one behind when it is destroyed, so tests do not leak state
 // into each other.
 // Depends on engine/scene, engine/input, engine/assets, engine/audio, engine/host (the frame).
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -34,6 +36,7 @@ namespace stage {
 
 class Director;
 class EventDispatcher;
+class HeadlessBridge;
 class RecordingAudioEngine;
 class Renderer;
 
@@ -116,6 +119,10 @@ public:
     void enterForeground();
     bool isInBackground() const { return inBackground_; }
 
+    // --- host bridge ------------------------------------------------------------------------------
+    // The scripted bridge the game talks to (HostBridge::current() while the host lives).
+    HeadlessBridge& bridge() const { return *bridge_; }
+
     // --- drawing ---------------------------------------------------------------------------------
     // Draws every frame from now on (framed with beginFrame/endFrame); null draws nothing.
     void setRenderer(Renderer* renderer);
@@ -139,6 +146,7 @@ private:
     std::function<void()> didEnterBackground_;
     std::function<void()> willEnterForeground_;
     bool inBackground_ = false;
+    std::unique_ptr<HeadlessBridge> bridge_;
 };
 
 }  // namespace stage

@@ -25,10 +25,13 @@
 #include "engine/base/Ref.h"
 #include "engine/host/Application.h"
 #include "engine/host/Frame.h"
+#include "engine/host/HostBridge.h"
+#include "engine/net/HttpClient.h"
 #include "engine/render/internal/GLES2Renderer.h"
 #include "engine/render/internal/TextRasterizer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/GLView.h"
+#include "platform/linux/DesktopBridge.h"
 #include "platform/linux/DesktopInput.h"
 
 #ifndef ZG_INSTALLED_RESOURCES
@@ -133,8 +136,12 @@ struct DesktopSession {
     SDL_GLContext context = nullptr;
     std::unique_ptr<GLES2Renderer> renderer;
     bool videoStarted = false;
+    DesktopBridge bridge;
 
+    DesktopSession() { HostBridge::setCurrent(&bridge); }
     ~DesktopSession() {
+        // The HTTP client's worker stops first: no completion reaches a scene that is going away.
+        HttpClient::getInstance().shutdown();
         // The scene and the caches let go of their textures while the context is still current, so
         // the renderer deletes their GL names; then the renderer, the context, the window.
         if (Director::hasInstance()) Director::getInstance()->setRenderer(nullptr);
@@ -147,6 +154,7 @@ struct DesktopSession {
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
         if (videoStarted) SDL_Quit();
+        HostBridge::setCurrent(nullptr);
     }
 };
 

@@ -1,0 +1,216 @@
+// HttpClient on libcurl. One worker thread owns a multi handle and runs one easy handle at a time; it
+// waits in curl_multi_poll(), which shutdown() interrupts with curl_multi_wakeup(), so a stalled
+// transfer is abandoned at once rather than at its time-out.
+//
+// Every completion is posted to the main-thread queue with the generation it was sent in; shutdown()
+// ends the generation, and a completion of an ended generation is dropped when the queue runs it. The
+// generation is only read and ended on the main thread's side of the queue, and it is atomic for a
+// shutdown() called from elsewhere.
+//
+// libcurl's global state is set up when a worker starts and cleaned up after it is joined, so none is
+// left behind once the client is shut down.
+#include "engine/net/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "engine/base/Log.h"
+#include "engine/base/TaskQueue.h"
+
+namespace stage {
+
+namespace {
+
+constexpr long kMaxRedirects = 3;
+
+struct Generation {
+    std::atomic<bool> live{true};
+};
+
+// What one transfer collects while it runs.
+struct Transfer {
+    std::string body;
+    size_t maxBodyBytes = 0;
+    bool oversized = false;
+};
+
+size_t receive(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    size_t bytes = size * count;
+    if (transfer->body.size() + bytes > transfer->maxBodyBytes) {
+        transfer->oversized = true;
+        return 0;  // aborts the transfer (CURLE_WRITE_ERROR)
+    }
+    transfer->body.append(data, bytes);
+    return bytes;
+}
+
+}  // namespace
+
+struct HttpClient::Impl {
+    mutable std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<HttpRequest> queue;
+    std::thread worker;
+    bool stopping = false;
+    CURLM* multi = nullptr;            // the worker's; set before it starts, freed after it is joined
+    std::shared_ptr<Generation> generation;
+    std::atomic<size_t> pending{0};   // sent and not yet delivered (or dropped)
+
+    void start();
+    void stop();
+    void run(std::shared_ptr<Generation> gen);
+    HttpResponse perform(const HttpRequest& request);
+};
+
+void HttpClient::Impl::start() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    multi = curl_multi_init();
+    stopping = false;
+    generation = std::make_shared<Generation>();
+    worker = std::thread([this, gen = generation] { run(gen); });
+}
+
+void HttpClient::Impl::stop() {
+    std::thread joining;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!worker.joinable()) return;
+        stopping = true;
+        generation->live = false;
+        queue.clear();
+        curl_multi_wakeup(multi);
+        joining = std::move(worker);
+    }
+    wake.notify_all();
+    joining.join();
+    curl_multi_cleanup(multi);
+    multi = nullptr;
+    curl_global_cleanup();
+    pending = 0;
+}
+
+void HttpClient::Impl::run(std::shared_ptr<Generation> gen) {
+    for (;;) {
+        HttpRequest request;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            wake.wait(lock, [this] { return stopping || !queue.empty(); });
+            if (stopping) return;
+            request = std::move(queue.front());
+            queue.pop_front();
+        }
+        HttpResponse response = perform(request);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (stopping) return;
+        }
+        mainThreadTasks().post([this, gen, done = std::move(request.onComplete), response = std::move(response)] {
+            if (!gen->live) return;
+            --pending;
+            if (done) done(response);
+        });
+    }
+}
+
+HttpResponse HttpClient::Impl::perform(const HttpRequest& request) {
+    HttpResponse response;
+    response.tag = request.tag;
+    CURL* easy = curl_easy_init();
+    if (!easy) {
+        response.error = "the transfer could not be set up";
+        return response;
+    }
+    Transfer transfer;
+    transfer.maxBodyBytes = request.maxBodyBytes;
+    char errorText[CURL_ERROR_SIZE] = {0};
+
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, request.connectTimeoutSeconds);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT, request.timeoutSeconds);
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, receive);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+
+    CURLcode result = CURLE_OK;
+    bool finished = false, abandoned = false;
+    curl_multi_add_handle(multi, easy);
+    while (!finished) {
+        int running = 0;
+        CURLMcode mc = curl_multi_perform(multi, &running);
+        if (mc != CURLM_OK) {
+            response.error = curl_multi_strerror(mc);
+            abandoned = true;
+            break;
+        }
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+                result = message->data.result;
+                finished = true;
+            }
+        }
+        if (finished) break;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (stopping) {
+                abandoned = true;
+                break;
+            }
+        }
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
+    curl_multi_remove_handle(multi, easy);
+    curl_easy_cleanup(easy);
+
+    if (abandoned) {
+        if (response.error.empty()) response.error = "stopped";
+    } else if (result == CURLE_OK) {
+        response.succeeded = true;
+        response.body = std::move(transfer.body);
+    } else if (transfer.oversized || result == CURLE_FILESIZE_EXCEEDED) {
+        response.error = "the body is larger than " + std::to_string(request.maxBodyBytes) + " bytes";
+    } else {
+        response.error = errorText[0] ? errorText : curl_easy_strerror(result);
+    }
+    return response;
+}
+
+HttpClient& HttpClient::getInstance() {
+    static HttpClient client;
+    return client;
+}
+
+// The task queue is made first so that it outlives the client at exit.
+HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) { mainThreadTasks(); }
+
+HttpClient::~HttpClient() { impl_->stop(); }
+
+void HttpClient::send(HttpRequest request) {
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        if (!impl_->worker.joinable()) impl_->start();
+        impl_->queue.push_back(std::move(request));
+        ++impl_->pending;
+    }
+    impl_->wake.notify_one();
+}
+
+void HttpClient::shutdown() { impl_->stop(); }
+
+size_t HttpClient::pendingCount() const { return impl_->pending; }
+
+}  // namespace stage
