@@ -90,8 +90,10 @@ TEST_F(IconTest, PicturesComeDownloadedElsePackagedElseTheFallback) {
                           Case{"org.packaged.png", "update/org.packaged.png"},
                           Case{"org.broken.png", "update/org.broken.png"},  // a download that does not decode
                           Case{"org.nowhere.png", "update/sprite.png"},
-                          Case{"../org.downloaded.png", "update/sprite.png"},  // names from the list stay plain
+                          // Names from the list are reduced to the base name the service writes under.
+                          Case{"../org.downloaded.png", (writable() / "org.downloaded.png").string()},
                           Case{"/etc/passwd", "update/sprite.png"},
+                          Case{"..", "update/sprite.png"},
                           Case{"", "update/sprite.png"}}) {
         AppData a = paneltest::app("x", "org.x");
         a.icon = c.icon;
