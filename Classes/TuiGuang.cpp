@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Classes/DataCollection.h"
+#include "Classes/TuiGuangUI.h"
 #include "Classes/TuiGuangUpdateLayer.h"
 #include "engine/actions/Actions.h"
 #include "engine/assets/FileUtils.h"
@@ -24,10 +25,6 @@
 #include "engine/ui/ControlButton.h"
 #include "engine/ui/Scale9Sprite.h"
 
-#if __has_include("Classes/TuiGuangUI.h")
-#include "Classes/TuiGuangUI.h"
-#define ZG_HAVE_TUIGUANG_UI 1
-#endif
 
 #ifndef ZG_PROMOTION_HOST
 #define ZG_PROMOTION_HOST ""
@@ -293,9 +290,7 @@ void TuiGuang::requestResourceCallBack(int a, int /*b*/) {
     if (a > 1) return;
     llog("requestResourceCallBack:");
     loading(false);
-#ifdef ZG_HAVE_TUIGUANG_UI
     if (uiLayer) uiLayer->show();
-#endif
 }
 
 // ==================================================================================================
@@ -517,25 +512,21 @@ stage::RefPtr<stage::ControlButton> TuiGuang::getButton() {
 
     button->addTargetWithActionForControlEvents(
         [](stage::Ref*, stage::ControlButton::EventType) {
-#ifdef ZG_HAVE_TUIGUANG_UI
             stage::RefPtr<TuiGuangUI> layer = TuiGuang::getInstance()->getLayer(true);
             if (!layer) return;
             stage::RefPtr<stage::Scene> scene = stage::Scene::create();
             scene->addChild(layer);
             stage::Director::getInstance()->pushScene(scene);
-#endif
         },
         stage::ControlButton::EventType::TOUCH_UP_INSIDE);
     return button;
 }
 
-#ifdef ZG_HAVE_TUIGUANG_UI
 stage::RefPtr<TuiGuangUI> TuiGuang::getLayer(bool request) {
     stage::RefPtr<TuiGuangUI> layer = TuiGuangUI::create(data, request);
     uiLayer = layer.get();
     return layer;
 }
-#endif
 
 void TuiGuang::loading(bool show) {
     if (!show) {
