@@ -30,13 +30,6 @@ bool loads(const std::string& path, bool downloaded) {
     return cache.addImage(path) != nullptr;
 }
 
-// Icon names come from the app list (a package name plus ".png"): only a plain file name is looked up.
-bool isPlainFileName(const std::string& name) {
-    return !name.empty() && name != "." && name.find('/') == std::string::npos &&
-           name.find('\\') == std::string::npos && name.find("..") == std::string::npos &&
-           name.find('\0') == std::string::npos;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -44,10 +37,13 @@ bool isPlainFileName(const std::string& name) {
 // ---------------------------------------------------------------------------------------------------
 
 std::string promoPicturePath(const std::string& name, const char* fallback) {
-    if (isPlainFileName(name)) {
-        const std::string downloaded = stage::FileUtils::getInstance().getWritablePath() + name;
+    // Names come from the app list (a package name plus ".png"): they are reduced as the service
+    // reduces them when it writes a download, and one that cannot be a file name is looked up nowhere.
+    const std::string safe = TuiGuang::safeFileName(name);
+    if (!safe.empty()) {
+        const std::string downloaded = TuiGuang::downloadedPath(safe);
         if (loads(downloaded, true)) return downloaded;
-        const std::string packaged = kResourceFolder + name;
+        const std::string packaged = kResourceFolder + safe;
         if (loads(packaged, false)) return packaged;
     }
     if (fallback) {

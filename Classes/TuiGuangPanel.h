@@ -12,7 +12,8 @@
 //
 // Pictures (promoPicturePath): the downloaded file of that name in the writable directory when there
 // is one and it decodes, else the resource of that name under "update/", else the fallback given.
-// A name that is not a plain file name (a separator, "..") is never looked up in either place.
+// Names are reduced to the safe base name the service writes downloads under (TuiGuang::safeFileName);
+// one that cannot be a file name is looked up in neither place.
 // Not here: where the panel stands in the list (TuiGuangUI), what an icon does (TuiGuangIcon).
 // Depends on: engine/scene (Node, Sprite), engine/ui (Scale9Sprite, ControlButton), engine/assets
 // (FileUtils, TextureCache), TuiGuangIcon.

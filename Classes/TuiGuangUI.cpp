@@ -55,6 +55,7 @@ bool TuiGuangUI::init() {
 
 bool TuiGuangUI::initWithData(TuiGuangData appList, bool request) {
     data = std::move(appList);
+    requested = request;
     initWithHeng();
     if (!request) {
         show();
@@ -91,8 +92,9 @@ void TuiGuangUI::initWithHeng() {
     wifiButton = wifi.get();
     addChild(wifi, kChromeZ);
 
-    const stage::Color4B colour = data.color;
-    addChild(stage::LayerColor::create(colour, kColourSize, kColourSize), kColourZ);
+    stage::RefPtr<stage::LayerColor> colour = stage::LayerColor::create(data.color, kColourSize, kColourSize);
+    colourLayer = colour.get();
+    addChild(colour, kColourZ);
 
     stage::RefPtr<stage::Sprite> heading = promoSprite("jingpintuijian.png");
     heading->setPosition(kHeadingPosition);
@@ -119,6 +121,14 @@ void TuiGuangUI::wifiClicked() {
 void TuiGuangUI::show() {
     if (shown) return;
     shown = true;
+    if (requested) {
+        // The panel's own fetch has just read the list again: show that one, not the copy taken when
+        // the panel opened, which is empty when the child opened it before the background fetch came
+        // back (whose answer the panel's fetch then overrides).
+        data = TuiGuang::getInstance()->getData();
+        colourLayer->setColor(stage::Color3B(data.color.r, data.color.g, data.color.b));
+        colourLayer->setOpacity(data.color.a);
+    }
     stage::Node* list = scrollView->getContainer();
     for (const ModuleData& module : data.modules) {
         stage::RefPtr<TuiGuangPanel> panel = TuiGuangPanel::create(module.image);

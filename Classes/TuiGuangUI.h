@@ -31,6 +31,7 @@
 namespace stage {
 class ControlButton;
 class Event;
+class LayerColor;
 class ScrollView;
 class Touch;
 }  // namespace stage
@@ -63,7 +64,8 @@ public:
     void update(float dt) override;
 
     // Builds the panels from the layer's copy of the app list and lays the list out. Builds them once:
-    // a second call finds them there.
+    // a second call finds them there. A layer that asked for the panel's fetch first takes the list
+    // that fetch has just read (and its colour).
     void show();
     // Lays every panel and the list out again (refreshShowWithHeng); with `keep`, that panel's top
     // stays where it was on screen.
@@ -103,5 +105,7 @@ private:
     stage::Node* tick = nullptr;                 // child of the Wi-Fi box, named "duihao"
     stage::Vec2 touchStart;                      // the layer's touch: where it went down and last was
     stage::Vec2 touchPrevious;
+    stage::LayerColor* colourLayer = nullptr;    // child of the layer
+    bool requested = false;                      // the panel's fetch runs before show()
     bool shown = false;
 };

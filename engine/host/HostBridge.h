@@ -6,7 +6,10 @@
 // missing method means (its fallbacks and log lines are its own).
 //
 // The host also reports screen changes (the phone's native onScreenChange(int)); the game installs the
-// handler with setScreenChangeHandler(). screenChanged() calls it on the calling thread.
+// handler with setScreenChangeHandler(). screenChanged() calls it on the calling thread (a phone
+// reports from its UI thread: a handler that touches the scene posts to mainThreadTasks()).
+// current() and setCurrent() belong to the main thread; the hosts set their bridge before the game
+// launches and put the default back after it has ended.
 #pragma once
 
 #include <functional>

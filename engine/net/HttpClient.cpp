@@ -3,9 +3,9 @@
 // transfer is abandoned at once rather than at its time-out.
 //
 // Every completion is posted to the main-thread queue with the generation it was sent in; shutdown()
-// ends the generation, and a completion of an ended generation is dropped when the queue runs it. The
-// generation is only read and ended on the main thread's side of the queue, and it is atomic for a
-// shutdown() called from elsewhere.
+// ends the generation, and a completion of an ended generation is dropped when the queue runs it, so
+// nothing is delivered after shutdown() returns. A send() after it starts a new generation: its own
+// worker, multi handle and count, untouched by what the old worker still does on its way out.
 //
 // libcurl's global state is set up when a worker starts and cleaned up after it is joined, so none is
 // left behind once the client is shut down.
@@ -29,8 +29,12 @@ namespace {
 
 constexpr long kMaxRedirects = 3;
 
+// One worker's life, from the send() that starts it to the shutdown() that ends it. A completion
+// carries its generation and is dropped when that has ended; the worker polls its own multi handle.
 struct Generation {
     std::atomic<bool> live{true};
+    std::atomic<size_t> pending{0};  // sent and not yet delivered
+    CURLM* multi = nullptr;
 };
 
 // What one transfer collects while it runs.
@@ -58,68 +62,62 @@ struct HttpClient::Impl {
     std::condition_variable wake;
     std::deque<HttpRequest> queue;
     std::thread worker;
-    bool stopping = false;
-    CURLM* multi = nullptr;            // the worker's; set before it starts, freed after it is joined
-    std::shared_ptr<Generation> generation;
-    std::atomic<size_t> pending{0};   // sent and not yet delivered (or dropped)
+    std::shared_ptr<Generation> generation;  // the running worker's, or null
 
     void start();
     void stop();
-    void run(std::shared_ptr<Generation> gen);
-    HttpResponse perform(const HttpRequest& request);
+    void run(const std::shared_ptr<Generation>& gen);
+    HttpResponse perform(const HttpRequest& request, Generation& gen);
 };
 
+// Called with the mutex held.
 void HttpClient::Impl::start() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    multi = curl_multi_init();
-    stopping = false;
     generation = std::make_shared<Generation>();
+    generation->multi = curl_multi_init();
     worker = std::thread([this, gen = generation] { run(gen); });
 }
 
 void HttpClient::Impl::stop() {
     std::thread joining;
+    std::shared_ptr<Generation> ended;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (!worker.joinable()) return;
-        stopping = true;
-        generation->live = false;
+        if (!generation) return;
+        ended = std::move(generation);
+        ended->live = false;
         queue.clear();
-        curl_multi_wakeup(multi);
+        curl_multi_wakeup(ended->multi);
         joining = std::move(worker);
     }
     wake.notify_all();
     joining.join();
-    curl_multi_cleanup(multi);
-    multi = nullptr;
+    curl_multi_cleanup(ended->multi);
+    ended->multi = nullptr;
     curl_global_cleanup();
-    pending = 0;
 }
 
-void HttpClient::Impl::run(std::shared_ptr<Generation> gen) {
+void HttpClient::Impl::run(const std::shared_ptr<Generation>& gen) {
     for (;;) {
         HttpRequest request;
         {
             std::unique_lock<std::mutex> lock(mutex);
-            wake.wait(lock, [this] { return stopping || !queue.empty(); });
-            if (stopping) return;
+            wake.wait(lock, [&] { return !gen->live || !queue.empty(); });
+            if (!gen->live) return;
             request = std::move(queue.front());
             queue.pop_front();
         }
-        HttpResponse response = perform(request);
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (stopping) return;
-        }
-        mainThreadTasks().post([this, gen, done = std::move(request.onComplete), response = std::move(response)] {
+        HttpResponse response = perform(request, *gen);
+        if (!gen->live) return;
+        mainThreadTasks().post([gen, done = std::move(request.onComplete), response = std::move(response)] {
             if (!gen->live) return;
-            --pending;
+            --gen->pending;
             if (done) done(response);
         });
     }
 }
 
-HttpResponse HttpClient::Impl::perform(const HttpRequest& request) {
+HttpResponse HttpClient::Impl::perform(const HttpRequest& request, Generation& gen) {
     HttpResponse response;
     response.tag = request.tag;
     CURL* easy = curl_easy_init();
@@ -146,6 +144,7 @@ HttpResponse HttpClient::Impl::perform(const HttpRequest& request) {
 
     CURLcode result = CURLE_OK;
     bool finished = false, abandoned = false;
+    CURLM* multi = gen.multi;
     curl_multi_add_handle(multi, easy);
     while (!finished) {
         int running = 0;
@@ -163,12 +162,9 @@ HttpResponse HttpClient::Impl::perform(const HttpRequest& request) {
             }
         }
         if (finished) break;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (stopping) {
-                abandoned = true;
-                break;
-            }
+        if (!gen.live) {
+            abandoned = true;
+            break;
         }
         curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
@@ -202,15 +198,18 @@ HttpClient::~HttpClient() { impl_->stop(); }
 void HttpClient::send(HttpRequest request) {
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
-        if (!impl_->worker.joinable()) impl_->start();
+        if (!impl_->generation) impl_->start();
         impl_->queue.push_back(std::move(request));
-        ++impl_->pending;
+        ++impl_->generation->pending;
     }
     impl_->wake.notify_one();
 }
 
 void HttpClient::shutdown() { impl_->stop(); }
 
-size_t HttpClient::pendingCount() const { return impl_->pending; }
+size_t HttpClient::pendingCount() const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->generation ? impl_->generation->pending.load() : 0;
+}
 
 }  // namespace stage

@@ -50,7 +50,7 @@ public:
     void send(HttpRequest request);     // asynchronous; requests run one after another on one worker
     void shutdown();                    // stops the worker; no completion is delivered after it
 
-    // How many requests are queued or running (for tests and the scripted driver's waits).
+    // How many requests are sent and not yet delivered (for tests and the scripted driver's waits).
     size_t pendingCount() const;
 
     HttpClient(const HttpClient&) = delete;

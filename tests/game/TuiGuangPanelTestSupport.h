@@ -66,11 +66,8 @@ protected:
                                  Picture{"right.png", 22, 64}}) {
             gametest::writeBytes(resources() / "update" / p.name, gametest::greyPng(p.width, p.height));
         }
-        // The singleton lives on between tests: every test starts from its initial switches.
-        TuiGuang* service = TuiGuang::getInstance();
-        service->setOnlyWifiEnable(true);
-        service->setMove(false);
-        service->setUILayer(nullptr);
+        // Every test starts from a fresh service with its initial switches.
+        TuiGuang::destroyInstance();
         host().bridge().setWifi(false);
         below_ = stage::Scene::create();
         host().director()->runWithScene(below_);
@@ -98,6 +95,8 @@ protected:
         const stage::Vec2 at = centreOf(node);
         host().tap(at.x, at.y);
     }
+
+    ~PanelTest() override { TuiGuang::destroyInstance(); }
 
     stage::RefPtr<stage::Scene> below_;
     stage::RefPtr<TuiGuangUI> layer_;
