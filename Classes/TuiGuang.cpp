@@ -165,7 +165,7 @@ std::string TuiGuang::appListUrl() {
 // Fetches
 // ==================================================================================================
 
-bool TuiGuang::sendListRequest(void (TuiGuang::*callBack)(const stage::HttpResponse&)) {
+bool TuiGuang::sendListRequest(std::function<void(const stage::HttpResponse&)> onComplete) {
     std::string url = appListUrl();
     if (url.empty()) return false;
     stage::HttpRequest request;
@@ -174,7 +174,7 @@ bool TuiGuang::sendListRequest(void (TuiGuang::*callBack)(const stage::HttpRespo
     request.connectTimeoutSeconds = kListConnectTimeoutSeconds;
     request.timeoutSeconds = kRequestTimeoutSeconds;
     request.maxBodyBytes = kMaxListBytes;
-    request.onComplete = [callBack](const stage::HttpResponse& response) { (TuiGuang::getInstance()->*callBack)(response); };
+    request.onComplete = std::move(onComplete);
     stage::HttpClient::getInstance().send(std::move(request));
     return true;
 }
@@ -201,7 +201,10 @@ void TuiGuang::requestAppData() {
     flag = 0;
     if (!first) return;
     first = false;
-    if (!sendListRequest(&TuiGuang::requestAppDataCallBack)) {
+    auto answer = [](const stage::HttpResponse& response) {
+        if (instance) instance->requestAppDataCallBack(response);
+    };
+    if (!sendListRequest(answer)) {
         // No promotion host: the stored (or packaged) list stands in for the answer, a frame later,
         // when the scene that asked is running.
         stage::mainThreadTasks().post([] {
@@ -222,25 +225,16 @@ void TuiGuang::requestResourceData() {
     cancel = false;
     loading(true);
     uint32_t fetch = ++panelFetch_;
-    std::string url = appListUrl();
-    if (url.empty()) {
+    auto answer = [fetch](const stage::HttpResponse& response) {
+        // An answer to an earlier opening of the panel is not this opening's.
+        if (instance && instance->panelFetch_ == fetch) instance->requestResourceDataCallBack(response);
+    };
+    if (!sendListRequest(answer)) {
         // No promotion host: no request at all, the stored (or packaged) list and the packaged pictures.
         loadAppData();
         downloads.clear();
         requestResourceCallBack(0, 0);
-        return;
     }
-    stage::HttpRequest request;
-    request.url = url;
-    request.tag = url;
-    request.connectTimeoutSeconds = kListConnectTimeoutSeconds;
-    request.timeoutSeconds = kRequestTimeoutSeconds;
-    request.maxBodyBytes = kMaxListBytes;
-    request.onComplete = [fetch](const stage::HttpResponse& response) {
-        // An answer to an earlier opening of the panel is not this opening's.
-        if (instance && instance->panelFetch_ == fetch) instance->requestResourceDataCallBack(response);
-    };
-    stage::HttpClient::getInstance().send(std::move(request));
 }
 
 void TuiGuang::requestResourceDataCallBack(const stage::HttpResponse& response) {

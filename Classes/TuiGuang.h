@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -196,7 +197,7 @@ private:
     // The list address for the promotion host, or "" when no host is set.
     static std::string appListUrl();
     // Sends a list request; false when there is no host (the completion is then never called).
-    bool sendListRequest(void (TuiGuang::*callBack)(const stage::HttpResponse&));
+    static bool sendListRequest(std::function<void(const stage::HttpResponse&)> onComplete);
     // Replaces "app.xml" with a 200 answer's body; false when the answer is not one.
     bool storeAppList(const stage::HttpResponse& response);
     // Writes the parsed list to the log.
