@@ -24,6 +24,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
+#include <iterator>
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -155,6 +156,14 @@ private:
     std::map<std::string, Reply> replies_;
     std::vector<std::string> requests_;
 };
+
+// --- files --------------------------------------------------------------------------------------
+
+// The whole file ("" when it cannot be read).
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // --- running the game ---------------------------------------------------------------------------
 

@@ -24,10 +24,7 @@ namespace fs = std::filesystem;
 using promotest::PromoServer;
 using promotest::Reply;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string readFile(const fs::path& path) { return promotest::readFile(path.string()); }
 
 void writeFile(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
