@@ -528,9 +528,12 @@ void TuiGuang::loading(bool show) {
         loadingNode = nullptr;
         return;
     }
-    if (loadingNode) return;
     stage::Director* director = stage::Director::getInstance();
     stage::Scene* scene = director->getRunningScene();
+    if (loadingNode && loadingNode->getParent() == scene) return;
+    // An overlay left on a panel that was closed while it loaded does not cover this one.
+    if (loadingNode) loadingNode->removeFromParent();
+    loadingNode = nullptr;
     if (!scene) return;
     stage::RefPtr<stage::Node> overlay = stage::Node::create();
     if (stage::RefPtr<stage::LayerColor> shade = stage::LayerColor::create(kLoadingShade, kLoadingSize, kLoadingSize)) {

@@ -453,6 +453,26 @@ TEST_F(TuiGuangTest, BackCancelsTheLoadingThenClosesThePanel) {
     EXPECT_FALSE(newLinesWith("exitPage: tuiguang").empty());
 }
 
+TEST_F(TuiGuangTest, APanelOpenedAgainWhileTheOldOneStillLoadedGetsItsOwnOverlay) {
+    runPlainScene();
+    TuiGuang* service = TuiGuang::getInstance();
+    stage::RefPtr<stage::Scene> first = stage::Scene::create();
+    host().director()->pushScene(first);
+    host().step(1);
+    service->loading(true);
+    host().director()->popScene();  // the home button while the pictures still load
+    host().step(1);
+    stage::RefPtr<stage::Scene> second = stage::Scene::create();
+    host().director()->pushScene(second);
+    host().step(1);
+    service->loading(true);
+    EXPECT_EQ(second->getChildrenCount(), 1u);
+    EXPECT_EQ(first->getChildrenCount(), 0u);
+    service->loading(false);
+    EXPECT_EQ(second->getChildrenCount(), 0u);
+    EXPECT_FALSE(service->isLoading());
+}
+
 TEST_F(TuiGuangTest, WithoutAHostThePanelsFetchSendsNothingAndFinishesAtOnce) {
     runPlainScene();
     writeResource("update/app.xml", listXml({bannerXml("org.a", 0)}, {{appXml("a", "org.a", "1")}}));
