@@ -7,6 +7,7 @@
 #include "Classes/MainScene.h"
 #include "Classes/MenuKey.h"
 #include "Classes/SceneListeners.h"
+#include "Classes/TuiGuang.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/input/EventDispatcher.h"
@@ -15,6 +16,7 @@
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Transition.h"
+#include "engine/ui/ControlButton.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ constexpr const char* kTapSound = "s1.wav";
 constexpr const char* kMusicButton = "button/button_music_on.png";
 constexpr stage::Vec2 kMusicMenuPosition{974.0f, 536.0f};
 constexpr stage::Color3B kMusicOffTint{150, 150, 150};
+constexpr stage::Vec2 kPromotionPosition{70.0f, 565.0f};
 
 // The pictures of the title screen, bottom to top.
 struct Picture {
@@ -43,6 +46,14 @@ stage::RefPtr<KaiChang> KaiChang::create() { return stage::createWithInit<KaiCha
 
 bool KaiChang::init() {
     if (!stage::Layer::init()) return false;
+
+    // The promotion button, and the one background fetch of the app list (it may offer an update).
+    TuiGuang* promotion = TuiGuang::getInstance();
+    if (stage::RefPtr<stage::ControlButton> button = promotion->getButton()) {
+        button->setPosition(kPromotionPosition);
+        addChild(button, kPromotionZ);
+    }
+    promotion->requestAppData();
 
     auto addPicture = [this](const Picture& picture) -> stage::Sprite* {
         stage::RefPtr<stage::Sprite> sprite = stage::Sprite::create(picture.file);
@@ -110,6 +121,8 @@ bool KaiChang::touchBegan(stage::Touch* touch, stage::Event* /*event*/) {
     stage::AudioEngine::getInstance()->playEffect(kTapSound, false, 1.0f, 0.0f, 1.0f);
     stage::RefPtr<stage::Scene> scene = stage::Scene::create();
     if (stage::RefPtr<MainScene> room = MainScene::create()) scene->addChild(room);
+    // No update prompt in the room: the child has moved on.
+    TuiGuang::getInstance()->setShowUpdate(false);
     DataCollection::enterPage("3");
     stage::Director::getInstance()->replaceScene(stage::TransitionSlideInB::create(kTransitionSeconds, scene));
     // For good: the transition is under way.

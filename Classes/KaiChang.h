@@ -8,10 +8,12 @@
 // closes it again; the menu key does nothing. A touch that reaches this layer while the dialog is up
 // blocks disc taps for 0.1 s.
 //
+// The promotion button (TuiGuang::getButton) sits at the top left; building the scene starts the
+// promotion service's one background fetch, and leaving for the room ends its update prompt.
+//
 // The layer never claims a touch: its listener only looks at the touch's start.
-// Not here: the promotion button and the app list fetch (added with the promotion panel).
 // Depends on: engine/scene (Sprite, Menu, MenuItemImage, MenuItemToggle, transitions), engine/actions,
-// engine/input, engine/audio, Game, MainScene, CAlertView, DataCollection.
+// engine/input, engine/audio, Game, MainScene, CAlertView, DataCollection, TuiGuang.
 #pragma once
 
 #include "engine/base/Ref.h"
@@ -30,6 +32,7 @@ public:
     static constexpr int kAlertTag = 2220;
     static constexpr int kAlertZ = 100;
     static constexpr int kMusicZ = 10;
+    static constexpr int kPromotionZ = 200;
     static constexpr float kDiscTurnSeconds = 2.0f;
     static constexpr float kDiscTurnDegrees = 180.0f;
     static constexpr float kTransitionSeconds = 1.0f;

@@ -14,7 +14,7 @@ void TouchPress::listen(Node* owner, Handlers handlers) {
     handlers_ = std::move(handlers);
     if (listener_) return;
     listener_ = EventListenerTouchOneByOne::create();
-    listener_->setSwallowTouches(true);
+    listener_->setSwallowTouches(swallow_);
     listener_->onTouchBegan = [this](Touch* touch, Event*) { return onBegan(touch); };
     listener_->onTouchMoved = [this](Touch* touch, Event*) { onFollowing(touch, handlers_.moved, false); };
     listener_->onTouchEnded = [this](Touch* touch, Event*) { onFollowing(touch, handlers_.ended, true); };
@@ -24,6 +24,11 @@ void TouchPress::listen(Node* owner, Handlers handlers) {
 
 void TouchPress::relisten() {
     if (listener_ && !listener_->isRegistered()) owner_->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_, owner_);
+}
+
+void TouchPress::setSwallowTouches(bool swallow) {
+    swallow_ = swallow;
+    if (listener_) listener_->setSwallowTouches(swallow);
 }
 
 bool TouchPress::isShown(const Node& node) {

@@ -44,6 +44,12 @@ public:
     // Registers the listener again if cleanup removed it; for the widget's onEnter.
     void relisten();
 
+    // Whether a claimed touch is kept from the listeners behind the widget (true by default). A widget
+    // that lies over a scrolling list turns it off, so the list still follows a finger that starts on
+    // it. May be called before listen().
+    void setSwallowTouches(bool swallow);
+    bool isSwallowTouches() const { return swallow_; }
+
     // A disabled press claims no touch; a press under way goes on (the widget forgets it if it must).
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isEnabled() const { return enabled_; }
@@ -70,6 +76,7 @@ private:
     RefPtr<EventListenerTouchOneByOne> listener_;
     int touchId_ = kNoTouch;
     bool enabled_ = true;
+    bool swallow_ = true;
 };
 
 }  // namespace stage

@@ -241,12 +241,14 @@ void ControlButton::dropPress() {
 // through the handlers, which may take it out of the scene.
 bool ControlButton::onTouchBegan(Touch* touch) {
     if (!isTouchInside(touch->getLocation())) return false;
+    touchLocation_ = touch->getLocation();
     setHighlighted(true);
     sendActionsForControlEvents(EventType::TOUCH_DOWN);
     return true;
 }
 
 void ControlButton::onTouchMoved(Touch* touch) {
+    touchLocation_ = touch->getLocation();
     const bool inside = isTouchInside(touch->getLocation());
     if (inside && !highlighted_) {
         setHighlighted(true);
@@ -262,6 +264,7 @@ void ControlButton::onTouchMoved(Touch* touch) {
 }
 
 void ControlButton::onTouchEnded(Touch* touch) {
+    touchLocation_ = touch->getLocation();
     const bool inside = isTouchInside(touch->getLocation());
     dropPress();
     sendActionsForControlEvents(inside ? EventType::TOUCH_UP_INSIDE : EventType::TOUCH_UP_OUTSIDE);

@@ -10,9 +10,9 @@
 // The anchor is the centre, so the position is the button's centre.
 //
 // Touch. The button's TouchPress gives it one one-by-one listener with the button's scene-graph
-// priority, swallowing what it claims. A touch is claimed when it begins inside the button (tested in
-// the button's own space, so scale and rotation count) while the button is enabled and it and all its
-// ancestors are visible; one touch at a time. Events, in order:
+// priority, swallowing what it claims (unless setSwallowTouches(false)). A touch is claimed when it
+// begins inside the button (tested in the button's own space, so scale and rotation count) while the
+// button is enabled and it and all its ancestors are visible; one touch at a time. Events, in order:
 //   began                 TOUCH_DOWN (highlighted)
 //   moved, still inside   DRAG_INSIDE          moved, coming back in   DRAG_ENTER (highlighted again)
 //   moved, still outside  DRAG_OUTSIDE         moved, going out        DRAG_EXIT (unhighlighted)
@@ -100,6 +100,13 @@ public:
     bool getZoomOnTouchDown() const { return zoomOnTouchDown_; }
     // True while a touch it claimed is down.
     bool isPushed() const { return press_.isPressed(); }
+    // Whether a touch the button claims is kept from the listeners behind it (true by default); off,
+    // a scroll view under the button still follows the finger.
+    void setSwallowTouches(bool swallow) { press_.setSwallowTouches(swallow); }
+    bool isSwallowTouches() const { return press_.isSwallowTouches(); }
+    // Where the finger of the latest began, moved or ended event the button handled was (world
+    // points), so a handler can tell how far the finger went.
+    Vec2 getTouchLocation() const { return touchLocation_; }
 
     // --- handlers --------------------------------------------------------------------------------
     HandlerId addTargetWithActionForControlEvents(Handler handler, EventType events);
@@ -147,6 +154,7 @@ private:
     bool highlighted_ = false;
     bool zoomOnTouchDown_ = false;
     bool zoomed_ = false;
+    Vec2 touchLocation_;
     float scaleBeforeZoomX_ = 1.0f;
     float scaleBeforeZoomY_ = 1.0f;
     TouchPress press_;

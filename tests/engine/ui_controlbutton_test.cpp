@@ -171,6 +171,33 @@ TEST_F(ControlButtonTest, HandlersHearOnlyTheirEventsInTheOrderAdded) {
     EXPECT_TRUE(events.empty()) << "every handler stopped hearing those events";
 }
 
+TEST_F(ControlButtonTest, WithoutSwallowingTheTouchAlsoReachesWhatLiesBehind) {
+    tap(kCentre);
+    EXPECT_EQ(touchesBelow, 0) << "swallowing by default";
+    EXPECT_TRUE(button->isSwallowTouches());
+
+    button->setSwallowTouches(false);
+    events.clear();
+    tap(kCentre);
+    EXPECT_EQ(events, (std::vector<std::string>{"down", "up-inside"})) << "the button still hears its touch";
+    EXPECT_EQ(touchesBelow, 1) << "and the layer behind it claims the same touch";
+
+    button->setSwallowTouches(true);
+    tap(kCentre);
+    EXPECT_EQ(touchesBelow, 1) << "swallowing again";
+}
+
+TEST_F(ControlButtonTest, HandlersSeeWhereTheFingerIs) {
+    std::vector<Vec2> seen;
+    button->addTargetWithActionForControlEvents([&](Ref*, EventType) { seen.push_back(button->getTouchLocation()); },
+                                                ControlButton::kAllEvents);
+    dispatcher()->dispatchTouchBegan(0, kCentre);
+    dispatcher()->dispatchTouchMoved(0, kInsideToo);
+    dispatcher()->dispatchTouchMoved(0, kOutside);
+    dispatcher()->dispatchTouchEnded(0, kFarOutside);
+    EXPECT_EQ(seen, (std::vector<Vec2>{kCentre, kInsideToo, kOutside, kFarOutside}));
+}
+
 TEST_F(ControlButtonTest, ClaimsInItsOwnSpaceSoScaleCounts) {
     holder->setScale(2.0f);  // the button now covers world x 400..600, y 260..340
     tap(kCentre);

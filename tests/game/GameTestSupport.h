@@ -23,6 +23,7 @@
 #include "Classes/KdSound.h"
 #include "Classes/KdText.h"
 #include "Classes/Loading.h"
+#include "Classes/TuiGuang.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "platform/headless/HeadlessHost.h"
 
@@ -40,6 +41,7 @@ inline void resetGameSingletons() {
     KdSound::destroyInstance();
     KdAnimation::destroyInstance();
     KdText::destroyInstance();
+    TuiGuang::destroyInstance();
 }
 
 inline std::vector<uint8_t> readBytes(const fs::path& path) {

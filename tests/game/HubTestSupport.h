@@ -141,6 +141,10 @@ protected:
         picture("main/main_sanjue.png", 70, 80);
         picture("main/main_gaoguang.png", 150, 100);
         picture("button/button_music_on.png", 72, 72);
+        // The promotion button: the box and its lid and ribbons.
+        picture("update/hutui_1.png", 94, 90);
+        picture("update/hutui_2.png", 94, 90);
+        picture("update/hutui_3.png", 36, 28);
         picture("qiu_bg.png", 450, 300);
         picture("confirm.png", 120, 64);
         picture("cancel.png", 120, 64);

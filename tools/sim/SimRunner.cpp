@@ -2,7 +2,11 @@
 #include "tools/sim/SimRunner.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
+
+#include "Classes/TuiGuang.h"
 
 #include "engine/assets/FileUtils.h"
 #include "engine/audio/RecordingAudioEngine.h"
@@ -10,11 +14,13 @@
 #include "engine/base/Strings.h"
 #include "engine/host/Application.h"
 #include "engine/input/KeyCode.h"
+#include "engine/net/HttpClient.h"
 #include "engine/render/internal/OffscreenTarget.h"
 #include "engine/render/internal/TextRasterizer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "platform/headless/HeadlessBridge.h"
 #include "platform/headless/HeadlessHost.h"
 #include "platform/headless/NodeTree.h"
 
@@ -81,6 +87,11 @@ bool SimRunner::start(std::string& error) {
         }
     }
 
+    // The promotion service's host and what the host bridge answers, before the game asks.
+    if (options_.promotionHost) TuiGuang::setPromotionHost(*options_.promotionHost);
+    for (const std::string& package : options_.installed) host_->bridge().setInstalled(package);
+    if (options_.wifi) host_->bridge().setWifi(*options_.wifi);
+
     app_ = stage::createApplication();
     if (!app_) {
         error = "the game made no application object";
@@ -117,7 +128,12 @@ void SimRunner::drainLog() {
 void SimRunner::runFrames(int64_t frames) {
     for (int64_t i = 0; i < frames && !ended_; ++i) {
         const bool drawing = stage::Director::getInstance()->isAnimating();
+        // While an HTTP request is out, a frame takes at least its real 1/60 s: the network answers
+        // in real time, so a script's waits (and the requests' time-outs) mean real seconds then.
+        const auto frameEnd = std::chrono::steady_clock::now() + std::chrono::microseconds(16667);
+        const bool networking = stage::HttpClient::getInstance().pendingCount() > 0;
         host_->step(1);
+        if (networking) std::this_thread::sleep_until(frameEnd);
         if (drawing && target_) ++framesDrawn_;
         drainLog();
         if (stage::Director::getInstance()->isEndRequested()) {

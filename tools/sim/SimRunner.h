@@ -49,6 +49,9 @@ struct SimOptions {
     bool render = false;       // draw every frame offscreen; needed by shot
     uint32_t seed = kDefaultSeed;
     std::optional<std::vector<uint8_t>> progress;  // written as the savedata before the game starts
+    std::optional<std::string> promotionHost;  // the promotion service's host for the run
+    std::vector<std::string> installed;        // packages the host bridge reports as installed
+    std::optional<bool> wifi;                  // what the host bridge reports for Wi-Fi
 };
 
 class SimRunner {

@@ -1,6 +1,7 @@
 // zigarden-sim: the game without a window, driven by a script, on a virtual clock of 1/60 s frames.
 //
 //   zigarden-sim [--resources DIR] [--writable DIR] [--seed N] [--render] [--script FILE]
+//                [--promotion-host HOST:PORT] [--installed PKG]... [--wifi on|off]
 //
 // The script comes from FILE, or from the standard input without --script. A script file is read
 // and checked whole before anything runs, so a bad line anywhere stops it before the game starts; a
@@ -17,6 +18,8 @@
 // directories whose lock nobody holds any more). --seed seeds the
 // game's random source (default 1: without it every run draws the same); the seed is printed first,
 // as "seed: N". The game's log is printed with the prefix "log: ".
+// --promotion-host sets the promotion service's host for the run (the build setting otherwise);
+// --installed (once per package) and --wifi set what the headless host bridge answers.
 // Exit status: 0 the script ran to its end, 1 an expect or tapnode failed, 2 a bad script or bad
 // arguments. The commands are described in SimScript.h.
 #include <fcntl.h>
@@ -51,6 +54,9 @@ constexpr const char* kUsage =
     "  --seed N         seeds the game's random draws, 0 to 4294967295 (default: 1)\n"
     "  --render         draw every frame offscreen (needed by shot)\n"
     "  --script FILE    the script (default: the standard input)\n"
+    "  --promotion-host HOST:PORT  the promotion service's host for this run (default: the build's)\n"
+    "  --installed PKG  the host reports the app PKG as installed (repeatable)\n"
+    "  --wifi on|off    the host reports Wi-Fi on or off (default: on)\n"
     "commands: progress HEX (before any other) | wait S | tap X Y | down X Y | move X Y | up X Y |\n"
     "  drag X1 Y1 X2 Y2 [S] | key back | key menu | background | foreground | scene | find NAME |\n"
     "  tapnode NAME | dragnode NAME X Y [S] | dump | save | sounds | expect TEXT | expectline TEXT |\n"
@@ -63,6 +69,9 @@ struct Arguments {
     uint32_t seed = sim::kDefaultSeed;
     bool render = false;
     bool help = false;
+    std::optional<std::string> promotionHost;
+    std::vector<std::string> installed;
+    std::optional<bool> wifi;
 };
 
 // A seed: decimal digits only, within 32 bits.
@@ -104,6 +113,22 @@ bool parseArguments(int argc, char** argv, Arguments& args, std::string& error) 
             }
         } else if (arg == "--render") {
             args.render = true;
+        } else if (arg == "--promotion-host") {
+            std::string host;
+            if (!value(host)) return false;
+            args.promotionHost = host;
+        } else if (arg == "--installed") {
+            std::string package;
+            if (!value(package)) return false;
+            args.installed.push_back(package);
+        } else if (arg == "--wifi") {
+            std::string state;
+            if (!value(state)) return false;
+            if (state != "on" && state != "off") {
+                error = "--wifi needs on or off, not '" + state + "'";
+                return false;
+            }
+            args.wifi = state == "on";
         } else if (arg == "--help" || arg == "-h") {
             args.help = true;
         } else {
@@ -310,6 +335,9 @@ int main(int argc, char** argv) {
     sim::SimOptions options;
     options.render = args.render;
     options.seed = args.seed;
+    options.promotionHost = args.promotionHost;
+    options.installed = args.installed;
+    options.wifi = args.wifi;
     options.resourceRoot = args.resources.empty() ? findResources() : args.resources;
     std::error_code ec;
     if (options.resourceRoot.empty() || !fs::is_directory(options.resourceRoot, ec)) {
