@@ -142,6 +142,10 @@ TuiGuang* TuiGuang::getInstance() {
     return instance;
 }
 
+void TuiGuang::forgetUILayer(const TuiGuangUI* layer) {
+    if (instance && instance->uiLayer == layer) instance->uiLayer = nullptr;
+}
+
 void TuiGuang::destroyInstance() {
     delete instance;
     instance = nullptr;

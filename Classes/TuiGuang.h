@@ -91,6 +91,9 @@ public:
     static TuiGuang* getInstance();
     // Tests only: drops the singleton; the next getInstance() starts from the initial values again.
     static void destroyInstance();
+    // A panel layer going away: the service stops pointing at it (when it still does). Creates no
+    // service where there is none.
+    static void forgetUILayer(const TuiGuangUI* layer);
 
     // The promotion host as "HOST[:PORT]"; empty: no request is sent, the packaged list is used.
     // Starts as the build setting ZG_PROMOTION_HOST.

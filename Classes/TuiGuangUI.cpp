@@ -34,6 +34,8 @@ stage::RefPtr<TuiGuangUI> TuiGuangUI::create(TuiGuangData data, bool request) {
     return layer;
 }
 
+TuiGuangUI::~TuiGuangUI() { TuiGuang::forgetUILayer(this); }
+
 bool TuiGuangUI::init() {
     if (!Layer::init()) return false;
     DataCollection::enterPage(kPage);

@@ -58,6 +58,9 @@ public:
     // Builds the layer for `data`. With `request` the panel's own fetch starts 0.1 s later and the
     // service calls show() when the pictures are in; without it the panels are built at once.
     static stage::RefPtr<TuiGuangUI> create(TuiGuangData data, bool request);
+    // A layer that goes away by any road (its scene replaced, the game ending) takes itself out of
+    // the service, so a picture chain that finishes later never reaches a freed layer.
+    ~TuiGuangUI() override;
 
     bool init() override;
     bool initWithData(TuiGuangData appList, bool request);

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "Classes/TuiGuangUI.h"
 #include "Classes/TuiGuangUpdateLayer.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
@@ -471,6 +472,27 @@ TEST_F(TuiGuangTest, APanelOpenedAgainWhileTheOldOneStillLoadedGetsItsOwnOverlay
     service->loading(false);
     EXPECT_EQ(second->getChildrenCount(), 0u);
     EXPECT_FALSE(service->isLoading());
+}
+
+TEST_F(TuiGuangTest, APanelWhoseSceneIsReplacedIsForgottenBeforeItsPicturesFinish) {
+    runPlainScene();
+    writeResource("update/app.xml", listXml({}, {{appXml("a", "org.a", "1")}}));
+    TuiGuang* service = TuiGuang::getInstance();
+    {
+        stage::RefPtr<stage::Scene> panel = stage::Scene::create();
+        panel->addChild(service->getLayer(true));
+        host().director()->pushScene(panel);
+        host().step(1);
+        ASSERT_NE(service->getUILayer(), nullptr);
+    }
+    // Something other than the home button or the back key takes the panel away: a new scene.
+    host().director()->replaceScene(stage::Scene::create());
+    host().step(2);
+    EXPECT_EQ(service->getUILayer(), nullptr) << "the freed layer is not kept";
+    // The chain ends later with nothing to show it on: no crash, the end is still logged.
+    service->requestResourceData();
+    host().step(2);
+    EXPECT_FALSE(newLinesWith("requestResourceCallBack:").empty());
 }
 
 TEST_F(TuiGuangTest, WithoutAHostThePanelsFetchSendsNothingAndFinishesAtOnce) {
