@@ -2,6 +2,7 @@
 #include "tools/sim/SimRunner.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "engine/assets/FileUtils.h"
@@ -46,6 +47,12 @@ std::vector<std::string> splitLines(const std::string& text) {
 SimRunner::SimRunner(SimOptions options, std::FILE* out) : options_(std::move(options)), out_(out) {}
 
 SimRunner::~SimRunner() {
+    if (!frameTimesFile_.empty()) {
+        if (std::FILE* f = std::fopen(frameTimesFile_.c_str(), "w")) {
+            std::fputs(frameTimes_.report().c_str(), f);
+            std::fclose(f);
+        }
+    }
     // The scenes go first (the host resets the engine), while the GL context their textures were
     // uploaded to still exists; then the context.
     if (host_) host_->setRenderer(nullptr);
@@ -57,7 +64,9 @@ SimRunner::~SimRunner() {
 
 bool SimRunner::start(std::string& error) {
     host_ = std::make_unique<stage::HeadlessHost>(stage::HeadlessHostOptions{
-        .resourceRoot = options_.resourceRoot, .writablePath = options_.writablePath, .framePixels = kSurface});
+        .resourceRoot = options_.resourceRoot, .writablePath = options_.writablePath, .framePixels = kSurface,
+        .keepTakenLogLines = false});
+    frameTimesFile_ = FrameTimes::requestedFile();
     if (options_.render) {
         target_ = stage::OffscreenTarget::create(kSurface);
         drainLog();
@@ -117,9 +126,13 @@ void SimRunner::drainLog() {
 void SimRunner::runFrames(int64_t frames) {
     for (int64_t i = 0; i < frames && !ended_; ++i) {
         const bool drawing = stage::Director::getInstance()->isAnimating();
+        const bool timed = !frameTimesFile_.empty();
+        if (timed) frameTimes_.frameBegins();
         host_->step(1);
+        if (timed) frameTimes_.frameEnds(host_->frameCount(), sceneName());
         if (drawing && target_) ++framesDrawn_;
         drainLog();
+        collectSounds();
         if (stage::Director::getInstance()->isEndRequested()) {
             ended_ = true;
             print("ended");
@@ -223,7 +236,9 @@ int SimRunner::run(const Command& command) {
     return status;
 }
 
-void SimRunner::printScene() {
+void SimRunner::printScene() { print("scene: " + sceneName()); }
+
+std::string SimRunner::sceneName() const {
     // The class of the first layer the player sees. A scene without a layer is named by its own class
     // when that is the game's (Loading), and is "none" when it is a plain engine scene.
     stage::Node* root = stage::sceneRootForTools();
@@ -237,7 +252,7 @@ void SimRunner::printScene() {
         }
         if (name == "none" && root->getDescription() != "Scene") name = root->getDescription();
     }
-    print("scene: " + name);
+    return name;
 }
 
 void SimRunner::printFound(const std::string& name) {
@@ -306,14 +321,20 @@ void SimRunner::printSave() {
     print("save: " + hex);
 }
 
+void SimRunner::collectSounds() {
+    for (std::string& line : sounds_.takeBatch(host_->audio()->takeCalls())) soundLines_.push_back(std::move(line));
+}
+
 void SimRunner::printSounds() {
-    for (const std::string& line : sounds_.take(host_->audio()->calls())) print(line);
+    collectSounds();
+    for (const std::string& line : std::exchange(soundLines_, {})) print(line);
 }
 
 int SimRunner::expect(const std::string& text, bool wholeLine) {
-    for (size_t i = expectFrom_; i < printed_.size(); ++i) {
+    for (size_t i = 0; i < printed_.size(); ++i) {
         if (wholeLine ? printed_[i] == text : printed_[i].find(text) != std::string::npos) {
-            expectFrom_ = i + 1;
+            // Nothing up to the match can be searched again: let it go.
+            printed_.erase(printed_.begin(), printed_.begin() + static_cast<std::ptrdiff_t>(i + 1));
             return kExitOk;
         }
     }
