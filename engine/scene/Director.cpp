@@ -5,9 +5,16 @@
 // the stack, since nothing else would ever stop its timers and actions. A transition's end is a request
 // of its own (finishTransition) that hands the incoming scene over rather than entering it again.
 // Teardown cleans the scenes up while the scheduler and the action manager still exist.
+// Once a scene change has let the old scene go, the allocator hands the freed memory back to the
+// system (glibc keeps freed memory for reuse otherwise, so the heap's high-water mark of one scene
+// would stay resident for the rest of the run).
 #include "engine/scene/Director.h"
 
 #include <utility>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/actions/ActionManager.h"
 #include "engine/base/TaskQueue.h"
@@ -24,6 +31,12 @@ namespace {
 std::unique_ptr<Director>& instanceSlot() {
     static std::unique_ptr<Director> instance;
     return instance;
+}
+// Returns the free memory at the top of the heap and the free pages inside it to the system.
+void releaseFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 }  // namespace
 
@@ -142,6 +155,7 @@ void Director::applyNextScene() {
     nextIsPush_ = nextEndsTransition_ = false;
 
     bool nextIsTransition = dynamic_cast<TransitionScene*>(next.get()) != nullptr;
+    bool oldCleanedUp = false;
     if (old) {
         if (push) {
             old->onExitTransitionDidStart();
@@ -152,10 +166,12 @@ void Director::applyNextScene() {
             if (auto* transition = dynamic_cast<TransitionScene*>(old.get())) transition->handingOver_ = true;
             old->onExit();
             old->cleanup();
+            oldCleanedUp = true;
         } else if (!nextIsTransition) {
             old->onExitTransitionDidStart();
             old->onExit();
             old->cleanup();
+            oldCleanedUp = true;
         }
         // When the next scene is a transition, the old scene keeps running inside it.
     }
@@ -165,6 +181,10 @@ void Director::applyNextScene() {
     } else {
         next->onEnter();
         if (!nextIsTransition) next->onEnterTransitionDidFinish();
+    }
+    if (oldCleanedUp) {
+        old.reset();  // the last reference, unless the game keeps the scene (the loading scene does)
+        releaseFreedMemory();
     }
 }
 

@@ -3,6 +3,8 @@
 // removals happen in the middle of a frame or of a dispatch.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -239,6 +241,51 @@ TEST_F(ListenerTeardown, AListenerRemovingOthersDuringADispatchSilencesThemAtOnc
     heard.clear();
     dispatcher().dispatchKeyPressed(KeyCode::SPACE);
     EXPECT_EQ(heard, (std::vector<int>{0, 2, 4}));
+}
+
+// --- Memory after a scene change ------------------------------------------------------------------
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZG_OWN_ALLOCATOR 1  // the sanitizers bring their own allocator, which keeps what it likes
+#endif
+
+size_t residentBytes() {
+    long pages = 0, resident = 0;
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+    return static_cast<size_t>(resident) * 4096;
+}
+
+// A node carrying a couple of kilobytes, written so that they are resident.
+class HeavyNode : public Node {
+public:
+    HeavyNode() : payload_(2048, 'x') {}
+
+private:
+    std::vector<char> payload_;
+};
+
+TEST(SceneChangeMemory, TheOldScenesMemoryGoesBackToTheSystem) {
+#if defined(ZG_OWN_ALLOCATOR)
+    GTEST_SKIP() << "the sanitizer's allocator decides what it returns";
+#endif
+    Director* director = Director::getInstance();
+    {
+        RefPtr<Scene> heavy = Scene::create();
+        for (int i = 0; i < 10000; ++i) heavy->addChild(makeRef<HeavyNode>());
+        director->runWithScene(heavy);
+    }
+    director->mainLoop(kFrame);
+    // Memory allocated after the scene keeps the top of the heap in use, so freeing the scene alone
+    // returns nothing by itself: the freed pages sit inside the heap.
+    auto pin = std::make_unique<std::vector<char>>(64, 'p');
+    size_t before = residentBytes();
+    director->replaceScene(Scene::create());
+    director->mainLoop(kFrame);
+    size_t after = residentBytes();
+    EXPECT_GT(before, after + 10 * 1024 * 1024) << "resident " << before / 1024 << " KB before, " << after / 1024 << " KB after";
+    Director::resetInstance();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/assets/FileUtils.h"
+#include "engine/assets/Texture2D.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/base/Random.h"
 #include "engine/base/Strings.h"
@@ -56,7 +57,10 @@ SimRunner::~SimRunner() {
     // The scenes go first (the host resets the engine), while the GL context their textures were
     // uploaded to still exists; then the context.
     if (host_) host_->setRenderer(nullptr);
-    if (options_.render) stage::shutdownSystemTextRasterizer();
+    if (options_.render) {
+        stage::shutdownSystemTextRasterizer();
+        stage::Texture2D::setReleasePixelsAfterUpload(false);
+    }
     host_.reset();
     target_.reset();
     delete app_;
@@ -75,6 +79,8 @@ bool SimRunner::start(std::string& error) {
             return false;
         }
         host_->setRenderer(&target_->getRenderer());
+        // As the drawn game: a picture's CPU copy goes once it is on the GPU (shots read the frame).
+        stage::Texture2D::setReleasePixelsAfterUpload(true);
         // Labels draw nothing without it; the game's labels are part of what a shot shows.
         stage::installSystemTextRasterizer();
     }

@@ -353,6 +353,7 @@ unsigned GLES2Renderer::getTextureName(const Texture2D* texture) {
     // The backend object is a cache of the texture's own GPU copy; attaching it does not change what
     // the texture shows, hence the const_cast.
     mutableTexture->setBackendObject(std::make_unique<TextureState>(name, id_, deletions_));
+    mutableTexture->pixelsUploaded();
     return name;
 }
 
