@@ -1,8 +1,9 @@
 // FrameTimes: how long the driver's frames take, for the benchmarks (bench/game_bench.sh), kept out of
 // the normal output. With the environment variable ZG_SIM_FRAME_TIMES set to a file name, the runner
-// times every frame it steps, in wall time and in the main thread's CPU time (which leaves out the
-// time the frame waits for the texture cache's worker, as the headless host settles the background
-// decodes every frame), and writes the file when it ends:
+// times every frame it steps, in wall time and in the main thread's CPU time, and writes the file
+// when it ends. The host's settling of the texture cache's background decodes at the start of each
+// frame (which a drawn game never waits for: its worker decodes beside the frames) is done before the
+// clock starts, so a frame's time is its own work:
 //   frames N
 //   scene NAME frames N wall_ms_max X at_frame F cpu_ms_max Y     one line per scene, in first-seen order
 //   slowest FRAME WALL_MS CPU_MS NAME                              the slowest frames by wall time
