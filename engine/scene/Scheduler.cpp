@@ -262,30 +262,33 @@ void Scheduler::runTimer(size_t index, double dt) {
 }
 
 // --- Sweeping after the frame --------------------------------------------------------------------
+namespace {
+
+// Moves the cancelled entries of `list` into `dead`, keeping the order of the others.
+template <class Entry>
+void sweepCancelled(std::vector<std::unique_ptr<Entry>>& list, std::vector<std::unique_ptr<Entry>>& dead) {
+    size_t kept = 0;
+    for (auto& entry : list) {
+        if (entry->cancelled) {
+            dead.push_back(std::move(entry));
+        } else {
+            if (&list[kept] != &entry) list[kept] = std::move(entry);
+            ++kept;
+        }
+    }
+    list.resize(kept);
+}
+
+}  // namespace
+
 void Scheduler::compact() {
     if (!needsCompaction_) return;
     needsCompaction_ = false;
     // Move the dead entries out before destroying them: a target's destructor may call back in.
     std::vector<std::unique_ptr<Timer>> deadTimers;
     std::vector<std::unique_ptr<Update>> deadUpdates;
-    size_t kept = 0;
-    for (size_t i = 0; i < timers_.size(); ++i) {
-        if (timers_[i]->cancelled) {
-            deadTimers.push_back(std::move(timers_[i]));
-        } else {
-            timers_[kept++] = std::move(timers_[i]);
-        }
-    }
-    timers_.resize(kept);
-    kept = 0;
-    for (size_t i = 0; i < updates_.size(); ++i) {
-        if (updates_[i]->cancelled) {
-            deadUpdates.push_back(std::move(updates_[i]));
-        } else {
-            updates_[kept++] = std::move(updates_[i]);
-        }
-    }
-    updates_.resize(kept);
+    sweepCancelled(timers_, deadTimers);
+    sweepCancelled(updates_, deadUpdates);
     cancelledSlots_ = 0;
     if (needsSort_) {
         needsSort_ = false;

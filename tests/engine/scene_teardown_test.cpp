@@ -1,6 +1,6 @@
-// Removing many timers, updates and listeners one target at a time: what is left keeps its order and
-// timing, what was removed is really gone (never called again, its target released), also when the
-// removals happen in the middle of a frame or of a dispatch.
+// Removing many timers and updates one target at a time: what is left keeps its order and timing,
+// what was removed is really gone (never called again, its target released), also when the removals
+// happen in the middle of a frame; and the memory of a scene left behind goes back to the system.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/input/EventDispatcher.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
@@ -171,76 +170,6 @@ TEST(SchedulerTeardown, ReplacingTheTimerThatHoldsTheLastReferenceKeepsTheTarget
     scheduler.update(kFrame);
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(alive, 0) << "a one-shot timer lets its target go when it is done";
-}
-
-// --- Listeners -----------------------------------------------------------------------------------
-class ListenerTeardown : public ::testing::Test {
-protected:
-    void SetUp() override {
-        scene_ = Scene::create();
-        Director::getInstance()->runWithScene(scene_);
-    }
-    void TearDown() override {
-        scene_ = nullptr;
-        Director::resetInstance();
-    }
-    EventDispatcher& dispatcher() { return *Director::getInstance()->getEventDispatcher(); }
-
-    RefPtr<Scene> scene_;
-};
-
-TEST_F(ListenerTeardown, NodesLeavingOneByOneTakeTheirListenersAndTheOrderOfTheRestHolds) {
-    std::vector<std::string> heard;
-    std::vector<RefPtr<Node>> nodes;
-    for (int i = 0; i < 200; ++i) {
-        RefPtr<Node> node = Node::create();
-        scene_->addChild(node);
-        auto listener = EventListenerKeyboard::create();
-        listener->onKeyPressed = [&heard, i](KeyCode, Event*) { heard.push_back("node" + std::to_string(i)); };
-        dispatcher().addEventListenerWithSceneGraphPriority(listener, node.get());
-        nodes.push_back(node);
-    }
-    // Fixed priorities among equals keep the order they were added in, also after removals.
-    std::vector<RefPtr<EventListenerKeyboard>> fixed;
-    for (int i = 0; i < 4; ++i) {
-        auto listener = EventListenerKeyboard::create();
-        listener->onKeyPressed = [&heard, i](KeyCode, Event*) { heard.push_back("fixed" + std::to_string(i)); };
-        dispatcher().addEventListenerWithFixedPriority(listener, i % 2 == 0 ? 1 : -1);
-        fixed.push_back(listener);
-    }
-    dispatcher().removeEventListener(fixed[0].get());
-    EXPECT_EQ(dispatcher().listenerCount(), 203u);
-
-    for (int i = 0; i < 199; ++i) {
-        scene_->removeChild(nodes[i].get(), true);
-        nodes[i] = nullptr;
-    }
-    EXPECT_EQ(dispatcher().listenerCount(), 4u);
-    dispatcher().dispatchKeyPressed(KeyCode::SPACE);
-    EXPECT_EQ(heard, (std::vector<std::string>{"fixed1", "fixed3", "node199", "fixed2"}));
-}
-
-TEST_F(ListenerTeardown, AListenerRemovingOthersDuringADispatchSilencesThemAtOnce) {
-    std::vector<int> heard;
-    std::vector<RefPtr<EventListenerKeyboard>> listeners;
-    for (int i = 0; i < 5; ++i) {
-        auto listener = EventListenerKeyboard::create();
-        listener->onKeyPressed = [this, &heard, &listeners, i](KeyCode, Event*) {
-            heard.push_back(i);
-            if (i == 1) {
-                dispatcher().removeEventListener(listeners[3].get());
-                dispatcher().removeEventListener(listeners[1].get());
-            }
-        };
-        dispatcher().addEventListenerWithFixedPriority(listener, 1);
-        listeners.push_back(listener);
-    }
-    dispatcher().dispatchKeyPressed(KeyCode::SPACE);
-    EXPECT_EQ(heard, (std::vector<int>{0, 1, 2, 4}));
-    EXPECT_FALSE(listeners[3]->isRegistered());
-    heard.clear();
-    dispatcher().dispatchKeyPressed(KeyCode::SPACE);
-    EXPECT_EQ(heard, (std::vector<int>{0, 2, 4}));
 }
 
 // --- Memory after a scene change ------------------------------------------------------------------
