@@ -2,6 +2,8 @@
 #include "Classes/MainScene.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <utility>
 
 #include "Classes/DataCollection.h"
@@ -91,6 +93,12 @@ std::vector<int> framesOneTo(int count) {
     return numbers;
 }
 
+// One picture as a sprite frame of its whole texture.
+stage::RefPtr<stage::SpriteFrame> wholePicture(const stage::RefPtr<stage::Texture2D>& texture) {
+    return stage::SpriteFrame::createWithTexture(
+        texture, stage::Rect(0.0f, 0.0f, static_cast<float>(texture->getPixelsWide()), static_cast<float>(texture->getPixelsHigh())));
+}
+
 // An animation of single picture files: `format` filled with each number, 0.1 s per picture. The
 // pictures are loaded now (the texture cache is emptied often; the frames keep their textures).
 // A missing picture is logged by the cache and left out.
@@ -99,13 +107,31 @@ stage::RefPtr<stage::Animation> pictureAnimation(const char* format, const std::
     stage::RefPtr<stage::Animation> animation = stage::Animation::create({}, MainScene::kFrameSeconds, 1);
     for (int n : numbers) {
         stage::RefPtr<stage::Texture2D> texture = stage::TextureCache::getInstance().addImage(stage::formatString(format, n));
-        if (!texture) continue;
-        animation->addSpriteFrame(stage::SpriteFrame::createWithTexture(
-            texture, stage::Rect(0.0f, 0.0f, static_cast<float>(texture->getPixelsWide()),
-                                 static_cast<float>(texture->getPixelsHigh()))));
+        if (texture) animation->addSpriteFrame(wholePicture(texture));
     }
     animation->setRestoreOriginalFrame(restoreOriginalFrame);
     return animation;
+}
+
+// The boy's talk animations in the order his count picks them (count % 3: 1 happy, 2 you-come, 0 the
+// greeting), and his waiting animation.
+struct BoyAnimationFiles {
+    const char* format;
+    int frames;
+};
+constexpr BoyAnimationFiles kGreetingFiles{kGreetingFormat, kGreetingFrames};
+constexpr BoyAnimationFiles kHappyFiles{kHappyFormat, kHappyFrames};
+constexpr BoyAnimationFiles kYouComeFiles{kYouComeFormat, kYouComeFrames};
+constexpr BoyAnimationFiles kWaitingFiles{kWaitingFormat, kWaitingFrames};
+
+// The talk the boy's count n picks (the first line of a run is the greeting).
+BoyAnimationFiles talkFiles(int32_t n) {
+    if (n == 0) return kGreetingFiles;
+    switch (n % 3) {
+        case 1: return kHappyFiles;
+        case 2: return kYouComeFiles;
+        default: return kGreetingFiles;
+    }
 }
 
 // The boy's rotating line for his count n: w2, w3, w4, w1, ... from n = 1 on.
@@ -153,6 +179,44 @@ bool readTableData(const TiXmlElement* element, int32_t type, TableData& data) {
 }
 
 }  // namespace
+
+// The boy's pictures decoded ahead on the texture cache's worker, by picture name. A Ref of its own, so
+// that a decode finishing after the room has gone delivers into this and not into a dead scene.
+class BoyPictures : public stage::Ref {
+public:
+    // Starts decoding every picture of `files` not held or on its way yet.
+    void prepare(const BoyAnimationFiles& files) {
+        for (int n = 1; n <= files.frames; ++n) {
+            std::string name = stage::formatString(files.format, n);
+            if (held_.count(name) || pending_.count(name)) continue;
+            pending_.insert(name);
+            stage::RefPtr<BoyPictures> self(this);
+            stage::TextureCache::getInstance().prepareImageAsync(name, [self, name](stage::Texture2D* texture) {
+                self->pending_.erase(name);
+                if (texture && self->wanted(name)) self->held_[name] = texture;
+            });
+        }
+    }
+    // Keeps only the pictures of these animations (and lets later decodes of others fall away).
+    void keepOnly(const std::vector<BoyAnimationFiles>& files) {
+        wanted_.clear();
+        for (const BoyAnimationFiles& f : files) {
+            for (int n = 1; n <= f.frames; ++n) wanted_.insert(stage::formatString(f.format, n));
+        }
+        for (auto it = held_.begin(); it != held_.end();) it = wanted(it->first) ? std::next(it) : held_.erase(it);
+    }
+    stage::RefPtr<stage::Texture2D> find(const std::string& name) const {
+        auto it = held_.find(name);
+        return it == held_.end() ? nullptr : it->second;
+    }
+
+private:
+    bool wanted(const std::string& name) const { return wanted_.count(name) > 0; }
+
+    std::map<std::string, stage::RefPtr<stage::Texture2D>> held_;
+    std::set<std::string> pending_;
+    std::set<std::string> wanted_;
+};
 
 // The frame animation one room object plays.
 struct MainScene::RoomAnimation {
@@ -302,6 +366,30 @@ void MainScene::initlizeBoy() {
     boy->setPosition(kBoyAt);
     boySprite = boy.get();
     addChild(boy, kBoyZ);
+    boyPictures_ = stage::makeRef<BoyPictures>();
+    prepareBoyPictures();
+}
+
+void MainScene::prepareBoyPictures() {
+    if (!boyPictures_) return;
+    const BoyAnimationFiles next = talkFiles(Game::getInstance()->boyTalkCount);
+    boyPictures_->keepOnly({kWaitingFiles, next});
+    boyPictures_->prepare(kWaitingFiles);
+    boyPictures_->prepare(next);
+}
+
+stage::RefPtr<stage::Animation> MainScene::boyAnimation(const char* format, const std::vector<int>& numbers) {
+    if (!boyPictures_) return pictureAnimation(format, numbers, true);
+    stage::RefPtr<stage::Animation> animation = stage::Animation::create({}, kFrameSeconds, 1);
+    for (int n : numbers) {
+        std::string name = stage::formatString(format, n);
+        stage::RefPtr<stage::Texture2D> texture = boyPictures_->find(name);
+        // Not decoded yet (a tap right after the previous line): loaded now, as any room picture.
+        if (!texture) texture = stage::TextureCache::getInstance().addImage(name);
+        if (texture) animation->addSpriteFrame(wholePicture(texture));
+    }
+    animation->setRestoreOriginalFrame(true);
+    return animation;
 }
 
 void MainScene::boyShuo() {
@@ -312,6 +400,7 @@ void MainScene::boyShuo() {
         // The first line of the run; a prop announcement waits for the next one.
         dabbitshizi(true);
         stage::TextureCache::getInstance().removeAllTextures();
+        prepareBoyPictures();
         return;
     }
     const int passed = static_cast<int>(std::count(game->pass.begin(), game->pass.end(), true));
@@ -322,6 +411,7 @@ void MainScene::boyShuo() {
         default: dabbitshizi(false); break;
     }
     stage::TextureCache::getInstance().removeAllTextures();
+    prepareBoyPictures();
     if (game->newPropFlag) {
         game->newPropFlag = 0;
         // Cuts the line just started (a registry sound stops every effect); the animation goes on.
@@ -340,12 +430,12 @@ void MainScene::talk(const std::string& line, const stage::RefPtr<stage::Animati
 
 void MainScene::dabbitshizi(bool greeting) {
     talk(greeting ? std::string("dabbit") : rotatingLine(),
-         pictureAnimation(kGreetingFormat, framesOneTo(kGreetingFrames), true));
+         boyAnimation(kGreetingFormat, framesOneTo(kGreetingFrames)));
 }
 
-void MainScene::kuailechengzhang() { talk(rotatingLine(), pictureAnimation(kHappyFormat, framesOneTo(kHappyFrames), true)); }
+void MainScene::kuailechengzhang() { talk(rotatingLine(), boyAnimation(kHappyFormat, framesOneTo(kHappyFrames))); }
 
-void MainScene::nilaige() { talk(rotatingLine(), pictureAnimation(kYouComeFormat, framesOneTo(kYouComeFrames), true)); }
+void MainScene::nilaige() { talk(rotatingLine(), boyAnimation(kYouComeFormat, framesOneTo(kYouComeFrames))); }
 
 void MainScene::dengdai() {
     if (!boySprite) return;
@@ -355,8 +445,8 @@ void MainScene::dengdai() {
     // Like every animation of the boy, each half puts back his earlier picture when it ends or is cut
     // off, so a tap during the wait leaves him showing his standing picture.
     boySprite->runAction(stage::RepeatForever::create(
-        stage::Sequence::create(stage::Animate::create(pictureAnimation(kWaitingFormat, forwards, true)),
-                                stage::Animate::create(pictureAnimation(kWaitingFormat, backwards, true)))));
+        stage::Sequence::create(stage::Animate::create(boyAnimation(kWaitingFormat, forwards)),
+                                stage::Animate::create(boyAnimation(kWaitingFormat, backwards)))));
 }
 
 void MainScene::update(float dt) {

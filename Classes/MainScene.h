@@ -24,6 +24,9 @@
 // nothing. Missing pictures are logged by the engine and left out.
 // Memory: the room's animations are single picture files loaded on demand; the texture cache is
 // emptied on every touch and after every line of the boy (pictures in use live on in their sprites).
+// The boy's pictures are decoded ahead on the texture cache's worker and held by the room itself, not
+// the cache: those of his waiting animation, and those of the talk that comes next (the talks follow
+// each other in a fixed turn), so no frame of play waits for his pictures.
 // Depends on: engine/scene, engine/actions, engine/ui (TableView), engine/assets, engine/audio, Game,
 // TeachLayer, SelectManager, KaiChang, DataCollection, GameXml (TinyXML).
 #pragma once
@@ -48,6 +51,8 @@ class Touch;
 }  // namespace stage
 
 // The description of one lesson table (from main/main_scene.xml).
+class BoyPictures;
+
 struct TableData {
     int32_t type = 0;   // 0 character table, 1 story table
     int32_t count = 0;  // cells
@@ -173,6 +178,10 @@ private:
     bool playRoomAnimation(const RoomAnimation& animation);
     // A talk: the line, then the animation on the boy, then the waiting animation.
     void talk(const std::string& line, const stage::RefPtr<stage::Animation>& animation);
+    // An animation of the boy from his pictures held ahead (or, failing that, loaded now).
+    stage::RefPtr<stage::Animation> boyAnimation(const char* format, const std::vector<int>& numbers);
+    // Starts decoding the waiting pictures and those of the next talk, and lets go of the others.
+    void prepareBoyPictures();
     // A table: its background (returned) carrying the table view, in an inverted clipping node.
     stage::Sprite* createTable(const char* background, stage::Vec2 backgroundAt, stage::Vec2 tableAt,
                                float tableHeight, const char* stencil, stage::Vec2 stencilAt,
@@ -188,6 +197,7 @@ private:
     float idleTime = 0.0f;
     bool tvBusy = false, doorBusy = false, ballBusy = false, drawerBusy = false, wardrobeBusy = false;
     stage::Sprite* boySprite = nullptr;  // owned by the layer
+    stage::RefPtr<BoyPictures> boyPictures_;  // the boy's pictures decoded ahead
     std::vector<stage::Sprite*> props;   // story index order; owned by the layer
     bool teachShown_ = false;            // this scene added the tutorial overlay
 

@@ -5,6 +5,9 @@
 //   sdl-copyex   SDL2's own GLES2 renderer, SDL_RenderCopyExF per sprite
 //   sdl-geometry SDL2's renderer, the whole field as one SDL_RenderGeometry call
 //   bare-batch   a hand-written GLES2 batch: CPU-transformed quads, one draw call; the limit here
+// SDL2 draws with linear filtering (SDL_RENDER_SCALE_QUALITY=linear), as we do. Each size also gives
+// every renderer's submit time above the bare batch's: the CPU cost of its own, apart from the
+// driver's, which is the same for all.
 //
 // The field: N sprites of one 64 x 64 alpha-blended picture (a soft disc), each moving and rotating;
 // every method draws the same positions and angles. Per frame two times are taken: CPU submit (from
@@ -218,6 +221,8 @@ public:
     explicit SdlMethod(bool geometry) : geometry_(geometry) {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengles2");
         SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+        // Linear filtering, as we draw (SDL2's default is nearest, which costs it less per texture).
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
             return;
@@ -592,9 +597,16 @@ int main(int argc, char** argv) {
         const Result& bare = results[3][s];
         auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
         std::printf("         ratios: frame stage/bare %.2f (goal <= 1.15); submit stage/sdl-copyex %.2f, "
-                    "stage/sdl-geometry %.2f (goal <= 0.5)\n\n",
+                    "stage/sdl-geometry %.2f (goal <= 0.5)\n",
                     ratio(ours.frameMs, bare.frameMs), ratio(ours.submitMs, copyex.submitMs),
                     ratio(ours.submitMs, geometry.submitMs));
+        // The driver's share of a submit is the same whoever calls it: what each renderer adds of its
+        // own is its submit time above the bare single-draw batch's.
+        double oursAbove = ours.submitMs - bare.submitMs, copyexAbove = copyex.submitMs - bare.submitMs;
+        double geometryAbove = geometry.submitMs - bare.submitMs;
+        std::printf("         CPU above the bare batch: stage %+.3f ms, sdl-copyex %+.3f ms, sdl-geometry %+.3f ms; "
+                    "stage/sdl-copyex %.2f, stage/sdl-geometry %.2f (goal <= 0.5)\n\n",
+                    oursAbove, copyexAbove, geometryAbove, ratio(oursAbove, copyexAbove), ratio(oursAbove, geometryAbove));
     }
     if (search) {
         std::printf("sprites per frame within 1/60 s:");

@@ -1,7 +1,8 @@
 // Cost of leaving a scene: a running scene of N plain nodes, each running
-// RepeatForever(Sequence(MoveBy, MoveBy)) as the game's idle animations do, is replaced by an empty
-// scene (or with a repeating timer on each node); the timed part is the frame that switches scenes plus the release of the old scene (every
-// node's actions and timers stopped, every node freed). Building the scene is not timed.
+// RepeatForever(Sequence(MoveBy, MoveBy)) as the game's idle animations do (or a repeating timer, or
+// a touch listener), is replaced by an empty scene; the timed part is the frame that switches scenes
+// plus the release of the old scene (every node's actions, timers and listeners stopped, every node
+// freed). Building the scene is not timed.
 //
 // The "per_node" counter is the teardown time divided by the node count; a linear teardown keeps it
 // about the same across the three sizes.
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/actions/Actions.h"
+#include "engine/input/EventDispatcher.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
@@ -18,7 +20,7 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-enum class Runs { Actions, Timers };
+enum class Runs { Actions, Timers, Listeners };
 
 RefPtr<Scene> animatedScene(int count, Runs runs) {
     RefPtr<Scene> scene = Scene::create();
@@ -29,8 +31,12 @@ RefPtr<Scene> animatedScene(int count, Runs runs) {
         float d = 0.5f + 0.001f * static_cast<float>(i % 97);
         if (runs == Runs::Actions) {
             node->runAction(RepeatForever::create(Sequence::create(MoveBy::create(d, {20, 0}), MoveBy::create(d, {-20, 0}))));
-        } else {
+        } else if (runs == Runs::Timers) {
             node->schedule([](float) {}, "tick", d);
+        } else {
+            auto listener = EventListenerTouchOneByOne::create();
+            listener->onTouchBegan = [](Touch*, Event*) { return false; };
+            Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node.get());
         }
         scene->addChild(node);
     }
@@ -61,7 +67,11 @@ BENCHMARK(BM_LeaveAnimatedScene)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(bench
 
 // The same scene with a repeating timer on every node instead of an action.
 void BM_LeaveSceneOfTimers(benchmark::State& state) { leaveScene(state, Runs::Timers); }
-BENCHMARK(BM_LeaveSceneOfTimers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LeaveSceneOfTimers)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The same scene with a touch listener on every node.
+void BM_LeaveSceneOfListeners(benchmark::State& state) { leaveScene(state, Runs::Listeners); }
+BENCHMARK(BM_LeaveSceneOfListeners)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

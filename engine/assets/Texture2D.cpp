@@ -17,6 +17,18 @@ RefPtr<Texture2D> Texture2D::createWithImage(Image&& image, std::string path) {
     return texture;
 }
 
+namespace {
+// Main thread only, like every texture's use after its creation; set by the host before the first frame.
+bool releaseAfterUpload = false;
+}  // namespace
+
+void Texture2D::setReleasePixelsAfterUpload(bool release) { releaseAfterUpload = release; }
+bool Texture2D::releasesPixelsAfterUpload() { return releaseAfterUpload; }
+
+void Texture2D::pixelsUploaded() {
+    if (releaseAfterUpload) releasePixels();
+}
+
 void Texture2D::releasePixels() {
     pixels_.clear();
     pixels_.shrink_to_fit();

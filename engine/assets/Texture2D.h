@@ -45,6 +45,13 @@ public:
 
     // Drops the CPU copy of the pixels (after a GPU upload).
     void releasePixels();
+    // A backend calls this once the picture is on the GPU: the CPU copy goes when the host asked for
+    // that (a drawn game whose renderer keeps its context for the whole run, where nothing reads a
+    // texture's pixels after the upload), and stays otherwise (tests read them; a second renderer
+    // could not upload the texture again).
+    void pixelsUploaded();
+    static void setReleasePixelsAfterUpload(bool release);
+    static bool releasesPixelsAfterUpload();
     bool hasPixels() const { return !pixels_.empty(); }
 
     // Filtering when the picture is drawn larger or smaller than its pixels: smooth (linear, the

@@ -39,6 +39,7 @@ struct TextureCache::AsyncRequest {
     std::string fullPath;             // "" when the name did not resolve
     AsyncCompletion done;
     RefPtr<Texture2D> cachedTexture;  // set when the picture was already cached at request time
+    bool keepInCache = true;          // false for prepareImageAsync()
     bool ready = false;
     Image image;
     std::string error;
@@ -135,9 +136,16 @@ std::string TextureCache::getCachedTextureInfo() const {
 // Asynchronous loading
 // ---------------------------------------------------------------------------------------------------
 
-void TextureCache::addImageAsync(const std::string& name, AsyncCompletion done) {
+void TextureCache::addImageAsync(const std::string& name, AsyncCompletion done) { queueAsync(name, std::move(done), true); }
+
+void TextureCache::prepareImageAsync(const std::string& name, AsyncCompletion done) {
+    queueAsync(name, std::move(done), false);
+}
+
+void TextureCache::queueAsync(const std::string& name, AsyncCompletion done, bool keepInCache) {
     auto request = std::make_shared<AsyncRequest>();
     request->name = name;
+    request->keepInCache = keepInCache;
     request->fullPath = keyFor(name);
     request->done = std::move(done);
     requests_.push_back(request);
@@ -256,7 +264,7 @@ RefPtr<Texture2D> TextureCache::finishRequest(AsyncRequest& request) {
     auto found = textures_.find(request.fullPath);
     if (found != textures_.end()) return found->second;
     RefPtr<Texture2D> texture = Texture2D::createWithImage(std::move(request.image), request.fullPath);
-    textures_[request.fullPath] = texture;
+    if (request.keepInCache) textures_[request.fullPath] = texture;
     return texture;
 }
 

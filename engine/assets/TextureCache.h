@@ -50,6 +50,10 @@ public:
     RefPtr<Texture2D> addImage(const std::string& name);
     // Loads the picture in the background; `done` runs on the main thread (see above).
     void addImageAsync(const std::string& name, AsyncCompletion done);
+    // The same background load, but the texture goes only to `done` and is not kept in the cache (a
+    // picture the cache already holds is shared): for pictures their user holds itself, decoded ahead
+    // of need, which the cache's emptying must not drop nor be kept alive by. Same completion order.
+    void prepareImageAsync(const std::string& name, AsyncCompletion done);
     // Requests whose completion has not run yet on the main thread.
     size_t pendingAsyncCount() const { return requests_.size(); }
     // Blocks until every queued decode has finished and posted its completion to the main-thread
@@ -77,6 +81,7 @@ private:
 
     TextureCache();
     std::string keyFor(const std::string& name) const;
+    void queueAsync(const std::string& name, AsyncCompletion done, bool keepInCache);
     void startWorkerIfNeeded();
     void workerLoop();
     void deliverReadyCompletions();

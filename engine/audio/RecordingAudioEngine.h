@@ -16,6 +16,7 @@
 #include <iosfwd>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace stage {
@@ -65,6 +66,9 @@ public:
     std::vector<AudioCall> callsOf(AudioCall::Kind kind) const;
     // Forgets the recorded calls; the simulated state (music, live effects, preloads) stays.
     void clear() { calls_.clear(); }
+    // The calls recorded since the last take (or clear), handed over and forgotten: a reader that
+    // takes them as they come keeps the list short however long it runs.
+    std::vector<AudioCall> takeCalls() { return std::exchange(calls_, {}); }
 
     // Names given to playEffect / playBackgroundMusic, in order, repeats included.
     std::vector<std::string> effectNamesPlayed() const;

@@ -44,8 +44,13 @@ bool EventDispatcher::registerListener(RefPtr<EventListener>& listener, Node* no
     listener->node_ = node;
     listener->fixedPriority_ = fixedPriority;
     listener->paused_ = node && !node->isRunning();
-    if (node) byNode_[node].push_back(listener.get());
-    listeners_.push_back(std::move(listener));
+    if (node) {
+        byNode_[node].push_back(listener.get());
+    } else {
+        fixed_.push_back(listener.get());
+    }
+    EventListener* raw = listener.get();
+    listeners_.emplace(raw, std::move(listener));
     Released released;
     forgetOrders(released);  // nothing dies: every listener in the old orders is still registered
     return true;
@@ -82,6 +87,8 @@ void EventDispatcher::unregister(EventListener* listener, Released& released) {
             if (it->second.empty()) byNode_.erase(it);
         }
         listener->node_ = nullptr;
+    } else {
+        std::erase(fixed_, listener);
     }
     for (auto& touch : touches_) {
         for (auto c = touch.claimers.begin(); c != touch.claimers.end();) {
@@ -93,9 +100,9 @@ void EventDispatcher::unregister(EventListener* listener, Released& released) {
             }
         }
     }
-    auto it = std::find_if(listeners_.begin(), listeners_.end(), [&](const auto& l) { return l.get() == listener; });
+    auto it = listeners_.find(listener);
     if (it != listeners_.end()) {
-        released.listeners.push_back(std::move(*it));
+        released.listeners.push_back(std::move(it->second));
         listeners_.erase(it);
     }
     forgetOrders(released);
@@ -130,12 +137,14 @@ void EventDispatcher::removeEventListenersForTarget(const Node* node, bool recur
 
 void EventDispatcher::removeAllEventListeners() {
     Released released;
-    for (auto& listener : listeners_) {
+    released.listeners.reserve(listeners_.size());
+    for (auto& [raw, listener] : listeners_) {
         listener->registered_ = false;
         listener->node_ = nullptr;
+        released.listeners.push_back(std::move(listener));
     }
-    released.listeners = std::move(listeners_);
     listeners_.clear();
+    fixed_.clear();
     byNode_.clear();
     for (auto& touch : touches_) {
         for (auto& claimer : touch.claimers) released.claimers.push_back(std::move(claimer));
@@ -180,10 +189,7 @@ void EventDispatcher::rebuildOrders() {
     std::vector<EventListener*> sceneGraph;
     if (scene && !byNode_.empty()) collectFrontToBack(scene, sceneGraph);
 
-    std::vector<EventListener*> fixed;
-    for (const auto& listener : listeners_) {
-        if (listener->fixedPriority_ != 0) fixed.push_back(listener.get());
-    }
+    std::vector<EventListener*> fixed = fixed_;
     std::stable_sort(fixed.begin(), fixed.end(),
                      [](const EventListener* a, const EventListener* b) { return a->fixedPriority_ < b->fixedPriority_; });
     auto firstPositive = std::find_if(fixed.begin(), fixed.end(), [](const EventListener* l) { return l->fixedPriority_ > 0; });

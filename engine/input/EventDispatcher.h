@@ -28,7 +28,8 @@
 // began: a listener added meanwhile first hears the next event, and one removed meanwhile is not called
 // again. Removing a listener drops its claims: a claimed touch then simply stops reaching it.
 //
-// Cost. The order is cached and rebuilt only when listeners were added or removed, or the scene graph
+// Cost. Removing a listener touches only its own entries (and the few active touches), so leaving a
+// scene of N nodes with listeners costs O(N). The order is cached and rebuilt only when listeners were added or removed, or the scene graph
 // changed (Node::getSceneGraphVersion()) or another scene runs. A dispatch on an unchanged graph
 // takes a shared snapshot of the cached list (no copy) and walks it once.
 //
@@ -120,7 +121,9 @@ private:
         return listener.registered_ && listener.enabled_ && !listener.paused_;
     }
 
-    std::vector<RefPtr<EventListener>> listeners_;  // registered, in the order they were added
+    // Every registered listener, holding its reference: a removal finds its own entry.
+    std::unordered_map<const EventListener*, RefPtr<EventListener>> listeners_;
+    std::vector<EventListener*> fixed_;  // the fixed-priority listeners, in the order they were added
     std::unordered_map<const Node*, std::vector<EventListener*>> byNode_;  // scene-graph listeners
     std::vector<ActiveTouch> touches_;  // few at a time: a vector beats a map
 

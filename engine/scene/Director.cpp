@@ -5,9 +5,20 @@
 // the stack, since nothing else would ever stop its timers and actions. A transition's end is a request
 // of its own (finishTransition) that hands the incoming scene over rather than entering it again.
 // Teardown cleans the scenes up while the scheduler and the action manager still exist.
+// Once a scene change has let the old scene go, the allocator hands the freed memory back to the
+// system (glibc keeps freed memory for reuse otherwise, so the heap's high-water mark of one scene
+// would stay resident for the rest of the run). The first Director also turns off glibc's "fast bins":
+// the small blocks freed into them are not merged until some larger request sweeps all of them at
+// once, so leaving a scene of many nodes cost more per node the more nodes it had (a scene of 100,000
+// animated nodes twice as much per node as one of 1,000), and the unmerged blocks kept whole pages from
+// going back to the system.
 #include "engine/scene/Director.h"
 
 #include <utility>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/actions/ActionManager.h"
 #include "engine/base/TaskQueue.h"
@@ -24,6 +35,19 @@ namespace {
 std::unique_ptr<Director>& instanceSlot() {
     static std::unique_ptr<Director> instance;
     return instance;
+}
+void tuneAllocator() {
+#if defined(__GLIBC__)
+    static const bool tuned = mallopt(M_MXFAST, 0) != 0;
+    (void)tuned;
+#endif
+}
+
+// Returns the free memory at the top of the heap and the free pages inside it to the system.
+void releaseFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 }  // namespace
 
@@ -57,7 +81,9 @@ void Director::resetInstance() {
 Director::Director()
     : scheduler_(std::make_unique<Scheduler>()),
       actionManager_(std::make_unique<ActionManager>()),
-      eventDispatcher_(std::make_unique<EventDispatcher>()) {}
+      eventDispatcher_(std::make_unique<EventDispatcher>()) {
+    tuneAllocator();
+}
 
 Director::~Director() {
     // Nodes still alive in the lists below call back into the services while they die.
@@ -142,6 +168,7 @@ void Director::applyNextScene() {
     nextIsPush_ = nextEndsTransition_ = false;
 
     bool nextIsTransition = dynamic_cast<TransitionScene*>(next.get()) != nullptr;
+    bool oldCleanedUp = false;
     if (old) {
         if (push) {
             old->onExitTransitionDidStart();
@@ -152,10 +179,12 @@ void Director::applyNextScene() {
             if (auto* transition = dynamic_cast<TransitionScene*>(old.get())) transition->handingOver_ = true;
             old->onExit();
             old->cleanup();
+            oldCleanedUp = true;
         } else if (!nextIsTransition) {
             old->onExitTransitionDidStart();
             old->onExit();
             old->cleanup();
+            oldCleanedUp = true;
         }
         // When the next scene is a transition, the old scene keeps running inside it.
     }
@@ -165,6 +194,10 @@ void Director::applyNextScene() {
     } else {
         next->onEnter();
         if (!nextIsTransition) next->onEnterTransitionDidFinish();
+    }
+    if (oldCleanedUp) {
+        old.reset();  // the last reference, unless the game keeps the scene (the loading scene does)
+        releaseFreedMemory();
     }
 }
 

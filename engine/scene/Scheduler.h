@@ -10,10 +10,16 @@
 // Safety: callbacks may schedule or unschedule anything, including themselves. A timer scheduled during
 // update() first counts time in the next frame. Entries keep their target alive (RefPtr) until they are
 // unscheduled. Targets are paused and resumed as a whole; a paused target's timers keep their progress.
+//
+// Cost: unscheduling, pausing or looking up a target touches only that target's entries, so leaving a
+// scene of N nodes with timers costs O(N); cancelled entries are swept once per frame at most (or,
+// outside frames, once they are as many as the live ones).
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -57,7 +63,7 @@ public:
 
     void update(float dt);
 
-    size_t timerCount() const;
+    size_t timerCount() const { return liveTimers_; }
 
 private:
     struct Timer {
@@ -82,15 +88,37 @@ private:
         bool cancelled = false;
         bool fresh = false;
     };
+    // What one target has scheduled: its live timers in the order they were scheduled, its update.
+    struct TargetEntries {
+        std::vector<Timer*> timers;
+        Update* update = nullptr;
+    };
+    // References a removal lets go of only once the lists are consistent again.
+    struct Released {
+        std::vector<RefPtr<Ref>> targets;
+        std::vector<Callback> callbacks;
+    };
 
     void runTimer(size_t index, double dt);
+    TargetEntries* entriesOf(const Ref* target);
+    const TargetEntries* entriesOf(const Ref* target) const;
+    void forgetIfEmpty(const Ref* target);
+    void cancelTimer(Timer& timer, Released& released);
+    void cancelUpdate(Update& update, Released& released);
+    void sweepIfSparse();
     void compact();
 
-    std::vector<Timer> timers_;
-    std::vector<Update> updates_;
+    // Entries are held by unique_ptr so that they stay put while the lists grow, and a cancelled entry
+    // stays in its slot (without its target and callback) until a sweep: cancelling never shifts a list.
+    std::vector<std::unique_ptr<Timer>> timers_;
+    std::vector<std::unique_ptr<Update>> updates_;  // sorted by priority, stable among equals
+    std::unordered_map<const Ref*, TargetEntries> byTarget_;
+    size_t liveTimers_ = 0;
+    size_t cancelledSlots_ = 0;  // cancelled entries still in timers_ and updates_
     float timeScale_ = 1.0f;
     bool updating_ = false;
     bool needsCompaction_ = false;
+    bool needsSort_ = false;  // updates appended out of priority order during update()
 };
 
 }  // namespace stage

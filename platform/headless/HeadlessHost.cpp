@@ -157,6 +157,12 @@ std::vector<std::string> HeadlessHost::logLines() const {
 
 std::vector<std::string> HeadlessHost::takeNewLogLines() {
     std::lock_guard<std::mutex> lock(logMutex_);
+    if (!options_.keepTakenLogLines) {
+        // Hands the lines over and holds none: logTaken_ stays 0.
+        std::vector<std::string> fresh = std::move(log_);
+        log_.clear();
+        return fresh;
+    }
     std::vector<std::string> fresh(log_.begin() + static_cast<std::ptrdiff_t>(logTaken_), log_.end());
     logTaken_ = log_.size();
     return fresh;

@@ -48,6 +48,10 @@ struct HeadlessHostOptions {
     bool completeAsyncLoadsEachFrame = true;
     bool recordAudio = true;          // install a RecordingAudioEngine (the silent one comes back after)
     bool captureLog = true;           // capture log lines (the previous sink comes back after)
+    // Keep the lines takeNewLogLines() has handed out (logLines() and logContains() see them). A
+    // long-running reader that only takes new lines sets it false, so the capture holds only the
+    // lines not taken yet.
+    bool keepTakenLogLines = true;
 };
 
 class HeadlessHost {
@@ -95,7 +99,7 @@ public:
     bool settleAsyncLoads(int64_t maxFrames = 600);
 
     // --- log -------------------------------------------------------------------------------------
-    // Every line logged since the host started, in order.
+    // Every line logged since the host started, in order (without keepTakenLogLines: those not taken yet).
     std::vector<std::string> logLines() const;
     // The lines logged since the previous call (or since the host started).
     std::vector<std::string> takeNewLogLines();

@@ -151,6 +151,7 @@ struct DesktopSession {
         shutdownSystemTextRasterizer();
         AudioEngine::setInstance(nullptr);
         renderer.reset();
+        Texture2D::setReleasePixelsAfterUpload(false);
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
         if (videoStarted) SDL_Quit();
@@ -212,6 +213,8 @@ int runDesktop(Application& app, const DesktopOptions& options) {
     bool vsync = SDL_GL_SetSwapInterval(1) == 0;
     session.renderer = GLES2Renderer::create();
     if (!session.renderer) return failToStart("the GLES 2.0 renderer does not start", "see the log above");
+    // One context for the whole session: once a picture is on the GPU its CPU copy is not needed.
+    Texture2D::setReleasePixelsAfterUpload(true);
     if (session.renderer->getStencilBits() < attrs.stencilBits)
         log("DesktopHost: asked for %d stencil bits, got %d: clipping may be off", attrs.stencilBits,
             session.renderer->getStencilBits());

@@ -2,6 +2,7 @@
 // (and the message a bad one gets), and which recorded audio calls become which `sounds` lines.
 #include <gtest/gtest.h>
 
+#include "tools/sim/FrameTimes.h"
 #include "tools/sim/SimScript.h"
 #include "tools/sim/SoundLines.h"
 
@@ -164,4 +165,43 @@ TEST(SimSoundLines, StartsStopsPausesAndUnloadsEachGetALine) {
     calls.push_back(call(K::StopEffect, "", 4));
     calls.push_back(call(K::StopMusic));
     EXPECT_EQ(lines.take(calls), (std::vector<std::string>{"stop: a_right1.mp3", "stop: mouse1.mp3"}));
+}
+
+TEST(SimSoundLines, BatchesTakenOffTheBackendGiveTheLinesOfTheWholeList) {
+    using K = AudioCall::Kind;
+    std::vector<AudioCall> calls = {call(K::PlayMusic, "zhu.wav"), call(K::PlayEffect, "w1.mp3", 1),
+                                    call(K::PauseMusic),           call(K::StopEffect, "", 1),
+                                    call(K::ResumeMusic),          call(K::PlayEffect, "w2.mp3", 2),
+                                    call(K::UnloadEffect, "w2.mp3"), call(K::StopMusic)};
+    SoundLines whole;
+    std::vector<std::string> expected = whole.take(calls);
+    // The effect played in one batch and stopped in the next keeps its name across the cut.
+    for (size_t cut = 0; cut <= calls.size(); ++cut) {
+        SoundLines batches;
+        std::vector<std::string> lines = batches.takeBatch({calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(cut)});
+        for (std::string& line : batches.takeBatch({calls.begin() + static_cast<std::ptrdiff_t>(cut), calls.end()})) {
+            lines.push_back(std::move(line));
+        }
+        EXPECT_EQ(lines, expected) << "cut after " << cut << " calls";
+    }
+}
+
+TEST(SimFrameTimes, ReportsEachScenesLongestFrameAndTheSlowestFramesInOrder) {
+    FrameTimes times;
+    times.add(1, 2.0, 1.5, "Loading");
+    times.add(2, 30.0, 29.0, "Loading");
+    times.add(3, 5.0, 4.0, "MainScene");
+    times.add(4, 12.5, 3.0, "MainScene");  // a frame that waited: its CPU time is short
+    times.add(5, 1.0, 0.5, "MainScene");
+    for (int i = 0; i < 30; ++i) times.add(6 + i, 0.25, 0.25, "Mouse1");
+    std::string report = times.report();
+    EXPECT_EQ(report.rfind("frames 35\n", 0), 0u) << report;
+    EXPECT_NE(report.find("scene Loading frames 2 wall_ms_max 30.000 at_frame 2 cpu_ms_max 29.000\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("scene MainScene frames 3 wall_ms_max 12.500 at_frame 4 cpu_ms_max 4.000\n"), std::string::npos) << report;
+    EXPECT_LT(report.find("scene Loading"), report.find("scene MainScene")) << "first seen first";
+    EXPECT_LT(report.find("slowest 2 30.000"), report.find("slowest 4 12.500"));
+    EXPECT_LT(report.find("slowest 4 12.500"), report.find("slowest 3 5.000"));
+    size_t slowLines = 0;
+    for (size_t at = report.find("slowest "); at != std::string::npos; at = report.find("slowest ", at + 1)) ++slowLines;
+    EXPECT_EQ(slowLines, FrameTimes::kSlowestKept);
 }

@@ -1,4 +1,5 @@
-// PNG decoding to premultiplied RGBA8 across colour types, broken and truncated files, and Texture2D.
+// PNG decoding to premultiplied RGBA8 across colour types, broken and truncated files, the row-by-row
+// road of the pictures the game ships against libpng's simplified reader, and Texture2D.
 #include <gtest/gtest.h>
 
 #include "engine/assets/FileUtils.h"
@@ -7,6 +8,7 @@
 #include "engine/base/Log.h"
 
 #include <array>
+#include <random>
 #include <cstring>
 #include <png.h>
 #include <sys/resource.h>
@@ -79,6 +81,46 @@ PngSpec rgbaPicture() {
     s.width = s.height = 2;
     s.rows = {{255, 0, 0, 255, 0, 255, 0, 128}, {0, 0, 255, 0, 200, 100, 50, 64}};
     return s;
+}
+
+// PNG bytes of straight 8-bit pixels (`channels` 3 or 4 a pixel, rows from the top).
+std::vector<uint8_t> writePng(int width, int height, int channels, const std::vector<uint8_t>& pixels) {
+    PngSpec s;
+    s.width = width;
+    s.height = height;
+    s.colorType = channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB;
+    size_t stride = size_t(width) * channels;
+    for (int y = 0; y < height; ++y) s.rows.emplace_back(pixels.begin() + static_cast<std::ptrdiff_t>(y * stride),
+                                                        pixels.begin() + static_cast<std::ptrdiff_t>((y + 1) * stride));
+    return encodePng(s);
+}
+
+// What the simplified reader makes of the bytes, premultiplied by the formula in Image.h.
+std::vector<uint8_t> referenceDecode(const std::vector<uint8_t>& bytes) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return {};
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+    png_image_free(&image);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        unsigned a = pixels[i + 3];
+        for (int c = 0; c < 3; ++c) pixels[i + c] = static_cast<uint8_t>((pixels[i + c] * a + 127) / 255);
+    }
+    return pixels;
+}
+
+// The byte offset of the first IDAT chunk's data, and its length.
+std::pair<size_t, size_t> firstIdat(const std::vector<uint8_t>& png) {
+    size_t pos = 8;
+    while (pos + 12 <= png.size()) {
+        size_t length = size_t(png[pos]) << 24 | size_t(png[pos + 1]) << 16 | size_t(png[pos + 2]) << 8 | png[pos + 3];
+        if (std::memcmp(&png[pos + 4], "IDAT", 4) == 0) return {pos + 8, length};
+        pos += 12 + length;
+    }
+    return {0, 0};
 }
 
 }  // namespace
@@ -300,4 +342,93 @@ TEST(Texture2D, BackendObjectDiesWithTheLastOwner) {
     EXPECT_EQ(deaths, 0);
     second.reset();
     EXPECT_EQ(deaths, 1);
+}
+
+// --- The row-by-row road of the pictures the game ships --------------------------------------------
+TEST(PremultiplyAlpha, EveryColourAndAlphaInEveryPlaceOfARowIsRoundedExactly) {
+    // All 65,536 (colour, alpha) pairs, each in every channel position, in a row whose length is not
+    // a multiple of four pixels so that the tail is covered as well.
+    std::vector<uint8_t> row;
+    std::vector<uint8_t> expected;
+    for (unsigned a = 0; a < 256; ++a) {
+        for (unsigned c = 0; c < 256; ++c) {
+            uint8_t p = static_cast<uint8_t>((c * a + 127) / 255);
+            uint8_t other = static_cast<uint8_t>(255 - c);
+            uint8_t q = static_cast<uint8_t>((other * a + 127) / 255);
+            row.insert(row.end(), {uint8_t(c), other, uint8_t(c ^ 0x5a), uint8_t(a)});
+            expected.insert(expected.end(), {p, q, static_cast<uint8_t>(((c ^ 0x5a) * a + 127) / 255), uint8_t(a)});
+        }
+    }
+    row.insert(row.end(), {200, 100, 50, 128, 7, 8, 9, 0, 255, 255, 255, 255});
+    expected.insert(expected.end(), {100, 50, 25, 128, 0, 0, 0, 0, 255, 255, 255, 255});
+    Image::premultiplyAlpha(row.data(), row.size() / 4);
+    ASSERT_EQ(row.size(), expected.size());
+    for (size_t i = 0; i < row.size(); ++i) {
+        ASSERT_EQ(row[i], expected[i]) << "byte " << i << " (pixel " << i / 4 << ", channel " << i % 4 << ")";
+    }
+}
+
+TEST(FastPngRoad, GivesWhatTheSimplifiedReaderGivesForRgbaAndRgbOfAnySize) {
+    std::mt19937 random(19);
+    struct Case {
+        int width, height, channels;
+    };
+    for (Case c : {Case{1, 1, 4}, Case{3, 5, 4}, Case{17, 9, 4}, Case{64, 33, 3}, Case{5, 2, 3}}) {
+        std::vector<uint8_t> pixels(size_t(c.width) * c.height * c.channels);
+        for (auto& b : pixels) b = static_cast<uint8_t>(random());
+        // Some fully opaque and fully clear pixels too.
+        if (c.channels == 4) {
+            pixels[3] = 255;
+            pixels[pixels.size() - 1] = 0;
+        }
+        std::vector<uint8_t> bytes = writePng(c.width, c.height, c.channels, pixels);
+        ASSERT_FALSE(bytes.empty());
+        std::string error;
+        Image image = Image::decodePng(bytes.data(), bytes.size(), &error);
+        ASSERT_FALSE(image.empty()) << error;
+        EXPECT_EQ(image.getWidth(), c.width);
+        EXPECT_EQ(image.getHeight(), c.height);
+        EXPECT_EQ(image.getPixels(), referenceDecode(bytes)) << c.width << "x" << c.height << "x" << c.channels;
+    }
+}
+
+TEST(FastPngRoad, DamageInsideThePixelDataIsRefused) {
+    std::vector<uint8_t> pixels(32 * 32 * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7);
+    std::vector<uint8_t> good = writePng(32, 32, 4, pixels);
+    auto [at, length] = firstIdat(good);
+    ASSERT_GT(length, 20u);
+
+    struct Damage {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Damage> damages;
+    // A flipped bit in the compressed pixels: the chunk's CRC no longer matches.
+    std::vector<uint8_t> flipped = good;
+    flipped[at + length / 2] ^= 0x10;
+    damages.push_back({"flipped bit", flipped});
+    // The same flip with the CRC made to match: the inflated data is broken instead.
+    std::vector<uint8_t> recrc = flipped;
+    recrc[at + 2] ^= 0xff;  // the first deflate block header
+    uint32_t crc = pngCrc(&recrc[at - 4], length + 4);
+    for (int i = 0; i < 4; ++i) recrc[at + length + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    damages.push_back({"broken deflate stream", recrc});
+    // The pixel data cut short: an IDAT that holds half of what it had, with its CRC right.
+    std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(at - 8));
+    size_t half = length / 2;
+    std::vector<uint8_t> chunk = {uint8_t(half >> 24), uint8_t(half >> 16), uint8_t(half >> 8), uint8_t(half), 'I', 'D', 'A', 'T'};
+    chunk.insert(chunk.end(), good.begin() + static_cast<std::ptrdiff_t>(at), good.begin() + static_cast<std::ptrdiff_t>(at + half));
+    crc = pngCrc(&chunk[4], half + 4);
+    for (int i = 0; i < 4; ++i) chunk.push_back(static_cast<uint8_t>(crc >> (24 - 8 * i)));
+    cut.insert(cut.end(), chunk.begin(), chunk.end());
+    const uint8_t iend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82};
+    cut.insert(cut.end(), iend, iend + 12);
+    damages.push_back({"pixel data cut short", cut});
+
+    for (const Damage& d : damages) {
+        std::string error;
+        EXPECT_TRUE(Image::decodePng(d.bytes.data(), d.bytes.size(), &error).empty()) << d.name;
+        EXPECT_FALSE(error.empty()) << d.name;
+    }
 }

@@ -211,3 +211,30 @@ TEST_F(TextureCacheTest, ExitWithADecodeInFlightJoinsTheWorkerFirst) {
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+TEST_F(TextureCacheTest, PreparedPicturesGoOnlyToTheirCompletionInRequestOrder) {
+    RefPtr<Texture2D> cachedB = cache().addImage("b.png");
+    std::vector<std::pair<std::string, RefPtr<Texture2D>>> got;
+    auto record = [&got](const char* name) {
+        return [&got, name](Texture2D* t) { got.emplace_back(name, RefPtr<Texture2D>(t)); };
+    };
+    cache().setDecodingPaused(true);
+    cache().prepareImageAsync("a.png", record("a"));
+    cache().addImageAsync("c.png", record("c"));
+    cache().prepareImageAsync("b.png", record("b"));
+    cache().setDecodingPaused(false);
+    cache().waitForAsyncLoads();
+    mainThreadTasks().runPending();
+
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].first, "a");
+    EXPECT_EQ(got[1].first, "c");
+    EXPECT_EQ(got[2].first, "b");
+    ASSERT_TRUE(got[0].second);
+    EXPECT_EQ(got[0].second->getPixelsWide(), 4);
+    EXPECT_FALSE(cache().getTextureForKey("a.png")) << "a prepared picture is not cached";
+    EXPECT_EQ(got[0].second->getReferenceCount(), 1u) << "only its user holds it";
+    EXPECT_EQ(cache().getTextureForKey("c.png"), got[1].second) << "an added one still is";
+    EXPECT_EQ(got[2].second, cachedB) << "a picture already cached is shared";
+    EXPECT_EQ(cache().getTextureCount(), 2u);
+}

@@ -227,3 +227,24 @@ TEST(RecordingAudioEngine, ClearForgetsTheCallsButKeepsWhatIsPlaying) {
     EXPECT_EQ(recording.lastMusic(), "youxi.wav");
     EXPECT_TRUE(audio.isEffectPlaying(id));
 }
+
+TEST(RecordingAudioEngine, TakingTheCallsEmptiesTheListButKeepsWhatIsHeard) {
+    RecordingAudioEngine recording;
+    AudioEngine& audio = recording;
+    audio.playBackgroundMusic("youxi.wav");
+    unsigned voice = audio.playEffect("w1.mp3");
+    std::vector<AudioCall> first = recording.takeCalls();
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[1].name, "w1.mp3");
+    EXPECT_TRUE(recording.calls().empty());
+    EXPECT_TRUE(recording.isMusicPlaying());
+    EXPECT_EQ(recording.effectName(voice), "w1.mp3");
+
+    audio.stopEffect(voice);
+    std::vector<AudioCall> second = recording.takeCalls();
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].kind, Kind::StopEffect);
+    EXPECT_EQ(second[0].id, voice);
+    EXPECT_TRUE(recording.liveEffectIds().empty());
+    EXPECT_TRUE(recording.takeCalls().empty());
+}

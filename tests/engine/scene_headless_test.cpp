@@ -308,3 +308,22 @@ TEST(HeadlessNodeTree, FindsVisibleNodesShowingAPictureAndDumpsTheTree) {
 }
 
 }  // namespace
+
+TEST(HeadlessLog, WithoutKeepingTakenLinesTheCaptureHoldsOnlyWhatIsNotTakenYet) {
+    HeadlessHostOptions options;
+    options.keepTakenLogLines = false;
+    HeadlessHost host(options);
+    log("one");
+    log("two");
+    EXPECT_EQ(host.logLines(), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(host.takeNewLogLines(), (std::vector<std::string>{"one", "two"}));
+    EXPECT_TRUE(host.logLines().empty());
+    EXPECT_FALSE(host.logContains("one"));
+    for (int i = 0; i < 1000; ++i) log("line %d", i);
+    std::vector<std::string> taken = host.takeNewLogLines();
+    ASSERT_EQ(taken.size(), 1000u);
+    EXPECT_EQ(taken.front(), "line 0");
+    EXPECT_EQ(taken.back(), "line 999");
+    log("three");
+    EXPECT_EQ(host.takeNewLogLines(), (std::vector<std::string>{"three"}));
+}

@@ -650,3 +650,58 @@ TEST(KeyCodes, DesktopKeysMapToTheDeviceKeys) {
 }
 
 }  // namespace
+
+// --- Many listeners leaving one node at a time -------------------------------------------------------
+TEST_F(InputTest, NodesLeavingOneByOneTakeTheirListenersAndTheOrderOfTheRestHolds) {
+    std::vector<std::string> heard;
+    std::vector<RefPtr<Node>> nodes;
+    for (int i = 0; i < 200; ++i) {
+        RefPtr<Node> node = Node::create();
+        scene->addChild(node);
+        auto listener = EventListenerKeyboard::create();
+        listener->onKeyPressed = [&heard, i](KeyCode, Event*) { heard.push_back("node" + std::to_string(i)); };
+        dispatcher().addEventListenerWithSceneGraphPriority(listener, node.get());
+        nodes.push_back(node);
+    }
+    // Fixed priorities among equals keep the order they were added in, also after removals.
+    std::vector<RefPtr<EventListenerKeyboard>> fixed;
+    for (int i = 0; i < 4; ++i) {
+        auto listener = EventListenerKeyboard::create();
+        listener->onKeyPressed = [&heard, i](KeyCode, Event*) { heard.push_back("fixed" + std::to_string(i)); };
+        dispatcher().addEventListenerWithFixedPriority(listener, i % 2 == 0 ? 1 : -1);
+        fixed.push_back(listener);
+    }
+    dispatcher().removeEventListener(fixed[0].get());
+    EXPECT_EQ(dispatcher().listenerCount(), 203u);
+
+    for (int i = 0; i < 199; ++i) {
+        scene->removeChild(nodes[i].get(), true);
+        nodes[i] = nullptr;
+    }
+    EXPECT_EQ(dispatcher().listenerCount(), 4u);
+    dispatcher().dispatchKeyPressed(KeyCode::SPACE);
+    EXPECT_EQ(heard, (std::vector<std::string>{"fixed1", "fixed3", "node199", "fixed2"}));
+}
+
+TEST_F(InputTest, AListenerRemovingOthersDuringADispatchSilencesThemAtOnce) {
+    std::vector<int> heard;
+    std::vector<RefPtr<EventListenerKeyboard>> listeners;
+    for (int i = 0; i < 5; ++i) {
+        auto listener = EventListenerKeyboard::create();
+        listener->onKeyPressed = [this, &heard, &listeners, i](KeyCode, Event*) {
+            heard.push_back(i);
+            if (i == 1) {
+                dispatcher().removeEventListener(listeners[3].get());
+                dispatcher().removeEventListener(listeners[1].get());
+            }
+        };
+        dispatcher().addEventListenerWithFixedPriority(listener, 1);
+        listeners.push_back(listener);
+    }
+    dispatcher().dispatchKeyPressed(KeyCode::SPACE);
+    EXPECT_EQ(heard, (std::vector<int>{0, 1, 2, 4}));
+    EXPECT_FALSE(listeners[3]->isRegistered());
+    heard.clear();
+    dispatcher().dispatchKeyPressed(KeyCode::SPACE);
+    EXPECT_EQ(heard, (std::vector<int>{0, 2, 4}));
+}

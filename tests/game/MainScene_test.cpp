@@ -1,12 +1,13 @@
 // The room of the main scene: the boy's lines and animations in their order and timing, the prop
 // announcement after a finished story, the props dim and lit and the sparkle with its saved flag, each
 // room object's conditions and busy flag, the touches a sliding table shuts out, the back and menu
-// keys, and the tutorial overlay the room adds.
+// keys, the tutorial overlay the room adds, and the boy's pictures decoded ahead of his talks.
 #include "Classes/MainScene.h"
 
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "Classes/KaiChang.h"
 #include "Classes/TeachLayer.h"
@@ -34,6 +35,10 @@ protected:
     std::string boyPicture(MainScene* room) {
         stage::Texture2D* texture = room->getBoy()->getTexture();
         return texture ? texture->getPath() : "";
+    }
+    // Takes an animation's pictures off the disk: from now on only what was decoded ahead shows.
+    void removePictures(const char* format, int count) {
+        for (int n = 1; n <= count; ++n) std::filesystem::remove(resources() / stage::formatString(format, n));
     }
     size_t count(const std::vector<std::string>& names, const std::string& name) {
         return static_cast<size_t>(std::count(names.begin(), names.end(), name));
@@ -382,6 +387,46 @@ TEST_F(MainSceneTest, TheOverlayFollowsTheNextRoom) {
     MainScene* second = showRoom();
     EXPECT_EQ(firstLayer<TeachLayer>(second), overlay);
     EXPECT_TRUE(overlay->isTeaching());
+}
+
+// The boy's pictures are decoded ahead, off the frame: once the room has opened, his talks and his
+// waiting play without reading a picture file, even while the texture cache is emptied by touches.
+TEST_F(MainSceneTest, TalksAndWaitingPlayFromPicturesDecodedAhead) {
+    MainScene* room = showRoom();
+    host().step(1);  // the decodes asked for on opening (the greeting, the waiting) complete
+    removePictures("main/hi00%d.png", 33);
+    removePictures("main/deng00%d.png", 20);
+    host().takeNewLogLines();
+
+    host().advance(1.05 + 0.1);  // the greeting, 0.1 s in
+    EXPECT_THAT(boyPicture(room), EndsWith("main/hi002.png"));
+    // Each talk asks for the next one's pictures as it starts; they are there a frame later.
+    removePictures("main/kuai00%d.png", 39);
+    host().tap(kBoy.x, kBoy.y);  // empties the texture cache and starts the happy talk
+    host().step(6);
+    EXPECT_THAT(boyPicture(room), EndsWith("main/kuai002.png"));
+    removePictures("main/ni00%d.png", 21);
+    pictures("main/hi00%d.png", oneTo(33));  // back for the greeting, the talk after the next
+    host().tap(kBoy.x, kBoy.y);  // the you-come talk
+    host().step(6);
+    EXPECT_THAT(boyPicture(room), EndsWith("main/ni002.png"));
+    host().advance(2.1 + 0.2);  // its 21 pictures, then the waiting
+    EXPECT_THAT(boyPicture(room), HasSubstr("main/deng00"));
+    host().advance(2.0);  // backwards, the second half of the wait
+    EXPECT_THAT(boyPicture(room), HasSubstr("main/deng00"));
+    for (const std::string& line : host().takeNewLogLines()) {
+        EXPECT_THAT(line, ::testing::Not(HasSubstr("not found"))) << "a picture was read during play";
+    }
+    EXPECT_EQ(stage::TextureCache::getInstance().getTextureForKey("main/deng001.png"), nullptr)
+        << "the boy's pictures are the room's, not the cache's";
+}
+
+TEST_F(MainSceneTest, ATapBeforeThePicturesArriveStillPlaysTheTalk) {
+    stage::TextureCache::getInstance().setDecodingPaused(true);
+    MainScene* room = showRoom();
+    host().advance(1.05 + 0.1);
+    EXPECT_THAT(boyPicture(room), EndsWith("main/hi002.png")) << "loaded on the spot";
+    stage::TextureCache::getInstance().setDecodingPaused(false);
 }
 
 }  // namespace

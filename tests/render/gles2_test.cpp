@@ -440,3 +440,26 @@ TEST_F(RenderTest, ManyFramesWithoutReadBackDoNotPileUp) {
     size_t after = residentBytes();
     EXPECT_LT(after, before + size_t(30) * 1024 * 1024) << "grew from " << before / 1048576 << " MB to " << after / 1048576 << " MB";
 }
+
+TEST_F(RenderTest, ATexturesPixelsGoAfterTheUploadOnlyWhenTheHostAsksAndItStillDraws) {
+    RefPtr<Texture2D> kept = solidTexture(8, 8, Color4B{0, 255, 0, 255}, "kept");
+    RefPtr<Texture2D> released = solidTexture(8, 8, Color4B{255, 0, 0, 255}, "released");
+    auto draw = [&](const RefPtr<Texture2D>& tex) {
+        addDrawNode(scene, [tex](Renderer& r) {
+            Quad q = rectQuad({0, 0, 80, 80});
+            r.drawQuads(tex, &q, 1, kBlendPremultiplied);
+        });
+    };
+    draw(kept);
+    EXPECT_TRUE(colorNear(frameAt(40, 40), Color4B{0, 255, 0, 255}));
+    EXPECT_TRUE(kept->hasPixels()) << "kept by default: tests and other renderers read them";
+
+    Texture2D::setReleasePixelsAfterUpload(true);
+    scene->removeAllChildren();
+    draw(released);
+    EXPECT_TRUE(colorNear(frameAt(40, 40), Color4B{255, 0, 0, 255}));
+    EXPECT_FALSE(released->hasPixels());
+    EXPECT_EQ(released->getByteSize(), 8u * 8 * 4) << "its size is still known";
+    EXPECT_TRUE(colorNear(frameAt(40, 40), Color4B{255, 0, 0, 255})) << "drawn again from the GPU copy";
+    Texture2D::setReleasePixelsAfterUpload(false);
+}

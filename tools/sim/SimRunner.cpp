@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Classes/TuiGuang.h"
 
 #include "engine/assets/FileUtils.h"
+#include "engine/assets/Texture2D.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/base/Random.h"
 #include "engine/base/Strings.h"
@@ -52,10 +54,19 @@ std::vector<std::string> splitLines(const std::string& text) {
 SimRunner::SimRunner(SimOptions options, std::FILE* out) : options_(std::move(options)), out_(out) {}
 
 SimRunner::~SimRunner() {
+    if (!frameTimesFile_.empty()) {
+        if (std::FILE* f = std::fopen(frameTimesFile_.c_str(), "w")) {
+            std::fputs(frameTimes_.report().c_str(), f);
+            std::fclose(f);
+        }
+    }
     // The scenes go first (the host resets the engine), while the GL context their textures were
     // uploaded to still exists; then the context.
     if (host_) host_->setRenderer(nullptr);
-    if (options_.render) stage::shutdownSystemTextRasterizer();
+    if (options_.render) {
+        stage::shutdownSystemTextRasterizer();
+        stage::Texture2D::setReleasePixelsAfterUpload(false);
+    }
     host_.reset();
     target_.reset();
     delete app_;
@@ -63,7 +74,9 @@ SimRunner::~SimRunner() {
 
 bool SimRunner::start(std::string& error) {
     host_ = std::make_unique<stage::HeadlessHost>(stage::HeadlessHostOptions{
-        .resourceRoot = options_.resourceRoot, .writablePath = options_.writablePath, .framePixels = kSurface});
+        .resourceRoot = options_.resourceRoot, .writablePath = options_.writablePath, .framePixels = kSurface,
+        .keepTakenLogLines = false});
+    frameTimesFile_ = FrameTimes::requestedFile();
     if (options_.render) {
         target_ = stage::OffscreenTarget::create(kSurface);
         drainLog();
@@ -72,6 +85,8 @@ bool SimRunner::start(std::string& error) {
             return false;
         }
         host_->setRenderer(&target_->getRenderer());
+        // As the drawn game: a picture's CPU copy goes once it is on the GPU (shots read the frame).
+        stage::Texture2D::setReleasePixelsAfterUpload(true);
         // Labels draw nothing without it; the game's labels are part of what a shot shows.
         stage::installSystemTextRasterizer();
     }
@@ -132,10 +147,19 @@ void SimRunner::runFrames(int64_t frames) {
         // in real time, so a script's waits (and the requests' time-outs) mean real seconds then.
         const auto frameEnd = std::chrono::steady_clock::now() + std::chrono::microseconds(16667);
         const bool networking = stage::HttpClient::getInstance().pendingCount() > 0;
+        const bool timed = !frameTimesFile_.empty();
+        if (timed) {
+            // The host settles the background decodes at the start of each frame, which a drawn game
+            // never waits for: done before the clock starts, the frame times only the frame's own work.
+            if (drawing) host_->waitForAsyncLoads();
+            frameTimes_.frameBegins();
+        }
         host_->step(1);
+        if (timed) frameTimes_.frameEnds(host_->frameCount(), sceneName());
         if (networking) std::this_thread::sleep_until(frameEnd);
         if (drawing && target_) ++framesDrawn_;
         drainLog();
+        collectSounds();
         if (stage::Director::getInstance()->isEndRequested()) {
             ended_ = true;
             print("ended");
@@ -239,7 +263,9 @@ int SimRunner::run(const Command& command) {
     return status;
 }
 
-void SimRunner::printScene() {
+void SimRunner::printScene() { print("scene: " + sceneName()); }
+
+std::string SimRunner::sceneName() const {
     // The class of the first layer the player sees. A scene without a layer is named by its own class
     // when that is the game's (Loading), and is "none" when it is a plain engine scene.
     stage::Node* root = stage::sceneRootForTools();
@@ -253,7 +279,7 @@ void SimRunner::printScene() {
         }
         if (name == "none" && root->getDescription() != "Scene") name = root->getDescription();
     }
-    print("scene: " + name);
+    return name;
 }
 
 void SimRunner::printFound(const std::string& name) {
@@ -322,14 +348,20 @@ void SimRunner::printSave() {
     print("save: " + hex);
 }
 
+void SimRunner::collectSounds() {
+    for (std::string& line : sounds_.takeBatch(host_->audio()->takeCalls())) soundLines_.push_back(std::move(line));
+}
+
 void SimRunner::printSounds() {
-    for (const std::string& line : sounds_.take(host_->audio()->calls())) print(line);
+    collectSounds();
+    for (const std::string& line : std::exchange(soundLines_, {})) print(line);
 }
 
 int SimRunner::expect(const std::string& text, bool wholeLine) {
-    for (size_t i = expectFrom_; i < printed_.size(); ++i) {
+    for (size_t i = 0; i < printed_.size(); ++i) {
         if (wholeLine ? printed_[i] == text : printed_[i].find(text) != std::string::npos) {
-            expectFrom_ = i + 1;
+            // Nothing up to the match can be searched again: let it go.
+            printed_.erase(printed_.begin(), printed_.begin() + static_cast<std::ptrdiff_t>(i + 1));
             return kExitOk;
         }
     }

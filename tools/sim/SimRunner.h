@@ -6,8 +6,11 @@
 // game's application object and runs its launch callback, exactly as a device would.
 // The background and foreground commands call the application's lifecycle callbacks.
 //
-// Everything the game logs is printed as "log: LINE", in order with the commands' own output; every
-// printed line is kept, so expect can search them. When the game asks to end (Director::end(), the
+// Everything the game logs is printed as "log: LINE", in order with the commands' own output. The
+// printed lines are kept from the one after the line the last expect matched (all that expect may
+// still search), and the sound lines since the last sounds command; the host's log capture and the
+// recorded audio calls are taken off as they come, so a long script's memory stays flat as long as it
+// checks its progress with expect now and then. When the game asks to end (Director::end(), the
 // exit dialog's confirm), "ended" is printed once and no frame runs after it; the remaining commands
 // still run against the last state (expect, scene, dump, save, shot...).
 // Not here: reading the script (SimScript) or the command line (main.cpp).
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "engine/base/Types.h"
+#include "tools/sim/FrameTimes.h"
 #include "tools/sim/SimScript.h"
 #include "tools/sim/SoundLines.h"
 
@@ -66,7 +70,7 @@ public:
     // Runs one command: kExitOk to go on, kExitFailed when it failed (a line says which).
     int run(const Command& command);
 
-    // Every line printed so far, in order.
+    // The lines printed since the line the last expect matched (from the start before any), in order.
     const std::vector<std::string>& printedLines() const { return printed_; }
 
 private:
@@ -86,6 +90,10 @@ private:
     void printDump();
     void printSave();
     void printSounds();
+    // Turns the audio calls recorded since the last time into sound lines for the next sounds.
+    void collectSounds();
+    // The class of the running scene's first layer, as the scene command prints it.
+    std::string sceneName() const;
     int expect(const std::string& text, bool wholeLine);
     int shot(const std::string& file);
 
@@ -94,9 +102,11 @@ private:
     std::unique_ptr<stage::OffscreenTarget> target_;
     std::unique_ptr<stage::HeadlessHost> host_;
     stage::Application* app_ = nullptr;
-    std::vector<std::string> printed_;
-    size_t expectFrom_ = 0;   // expect searches printed_ from here
-    SoundLines sounds_;       // the recorded audio calls not yet listed by sounds
+    std::vector<std::string> printed_;  // what expect searches: the lines after its last match
+    SoundLines sounds_;       // turns the recorded audio calls into sound lines
+    std::vector<std::string> soundLines_;  // not yet listed by sounds
+    std::string frameTimesFile_;           // ZG_SIM_FRAME_TIMES, or "" when frames are not timed
+    FrameTimes frameTimes_;
     int64_t framesDrawn_ = 0;
     bool ended_ = false;
 };

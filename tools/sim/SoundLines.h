@@ -29,9 +29,14 @@ class SoundLines {
 public:
     // The lines for the calls after those already read (`calls` is the whole list, which only grows).
     std::vector<std::string> take(const std::vector<stage::AudioCall>& calls);
+    // The lines for a batch of calls taken off the backend (RecordingAudioEngine::takeCalls), each
+    // batch handed over once, in order; a reader uses either this or take(), not both.
+    std::vector<std::string> takeBatch(const std::vector<stage::AudioCall>& calls);
 
 private:
     enum class Music { Stopped, Playing, Paused };
+
+    void addLines(const stage::AudioCall& call, std::vector<std::string>& lines);
 
     size_t read_ = 0;                          // calls already turned into lines
     std::map<unsigned, std::string> effects_;  // the effects playing or paused, by id

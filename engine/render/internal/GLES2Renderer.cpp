@@ -371,6 +371,7 @@ unsigned GLES2Renderer::getTextureName(const Texture2D* texture) {
     auto uploaded = std::make_unique<TextureState>(name, id_, deletions_);
     uploaded->antiAliased = texture->isAntiAliased();
     mutableTexture->setBackendObject(std::move(uploaded));
+    mutableTexture->pixelsUploaded();
     return name;
 }
 
