@@ -186,8 +186,14 @@ HttpResponse HttpClient::Impl::perform(const HttpRequest& request, Generation& g
 }
 
 HttpClient& HttpClient::getInstance() {
-    static HttpClient client;
-    return client;
+    // The client itself is never destroyed, so a host torn down at exit after it (a host held by a
+    // static made before the client) can still call shutdown(). Its worker stops at the point where a
+    // plain static client would have been destroyed.
+    static HttpClient* const client = new HttpClient();
+    static const struct StopAtExit {
+        ~StopAtExit() { client->shutdown(); }
+    } stopAtExit;
+    return *client;
 }
 
 // The task queue is made first so that it outlives the client at exit.

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <memory>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -307,4 +309,27 @@ TEST_F(HttpClientTest, ShutdownDropsACompletionAlreadyPosted) {
     HttpClient::getInstance().shutdown();
     mainThreadTasks().runPending();
     EXPECT_FALSE(completed);
+}
+
+// A host held by a static that was made before the client is torn down at exit after the client's
+// own exit step, and stops the client from its destructor: that must still be a safe call.
+TEST(HttpClientExitTest, AHostTornDownAfterTheClientAtExitCanStillStopIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: the client is not made yet
+    EXPECT_EXIT(
+        {
+            struct Host {
+                ~Host() {
+                    stage::HttpClient::getInstance().shutdown();
+                    std::fputs("host stopped the client\n", stderr);
+                }
+            };
+            static std::unique_ptr<Host> host;  // made first, so destroyed last
+            host = std::make_unique<Host>();
+            stage::HttpRequest late;
+            late.url = "http://127.0.0.1:9/";
+            late.tag = "late";
+            stage::HttpClient::getInstance().send(std::move(late));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "host stopped the client");
 }
