@@ -16,12 +16,12 @@ namespace {
 
 using namespace pagemode;
 
-struct ButtonSpec {
+struct ButtonPlace {
     int tag;
     const char* pictures;
     stage::Vec2 position;
 };
-const ButtonSpec kButtons[] = {
+const ButtonPlace kButtons[] = {
     {BiHuaLayer::kTagRefresh, kRefreshPictures, kRefreshPosition},
     {BiHuaLayer::kTagAllStep, "anniu4_page%d_%d.png", {488.0f, 135.0f}},
     {BiHuaLayer::kTagSubStep, "anniu5_page%d_%d.png", {488.0f, 70.0f}},
@@ -40,8 +40,8 @@ bool BiHuaLayer::init() {
     setAnchorPoint(stage::Vec2(0.5f, 0.5f));
 
     std::vector<stage::RefPtr<stage::MenuItem>> items;
-    for (const ButtonSpec& spec : kButtons) {
-        items.push_back(button(spec.pictures, spec.position, spec.tag, [this, tag = spec.tag](stage::Ref*) {
+    for (const ButtonPlace& place : kButtons) {
+        items.push_back(button(place.pictures, place.position, place.tag, [this, tag = place.tag](stage::Ref*) {
             switch (tag) {
                 case kTagRefresh: restart(); break;
                 case kTagAllStep: allstep(); break;

@@ -23,7 +23,7 @@ namespace {
 // Writes a PNG with libpng's low-level writer, so that every colour type, bit depth and interlacing
 // can be produced. `rows` holds the raw sample bytes of each row as PNG stores them (16-bit samples
 // big-endian).
-struct PngSpec {
+struct PngRecipe {
     int width = 0, height = 0;
     int colorType = PNG_COLOR_TYPE_RGBA;
     int bitDepth = 8;
@@ -33,7 +33,7 @@ struct PngSpec {
     std::vector<std::vector<uint8_t>> rows;
 };
 
-std::vector<uint8_t> encodePng(const PngSpec& spec) {
+std::vector<uint8_t> encodePng(const PngRecipe& recipe) {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -49,15 +49,15 @@ std::vector<uint8_t> encodePng(const PngSpec& spec) {
             v->insert(v->end(), data, data + n);
         },
         nullptr);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, recipe.width, recipe.height, recipe.bitDepth, recipe.colorType,
+                 recipe.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-    if (!spec.transparency.empty()) {
-        png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()), nullptr);
+    if (!recipe.palette.empty()) png_set_PLTE(png, info, recipe.palette.data(), static_cast<int>(recipe.palette.size()));
+    if (!recipe.transparency.empty()) {
+        png_set_tRNS(png, info, recipe.transparency.data(), static_cast<int>(recipe.transparency.size()), nullptr);
     }
     std::vector<png_bytep> rowPointers;
-    for (const auto& row : spec.rows) rowPointers.push_back(const_cast<png_bytep>(row.data()));
+    for (const auto& row : recipe.rows) rowPointers.push_back(const_cast<png_bytep>(row.data()));
     png_set_rows(png, info, rowPointers.data());
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -76,8 +76,8 @@ Rgba pixelAt(const std::vector<uint8_t>& pixels, int width, int x, int y) {
 
 // A 2 x 2 straight-alpha RGBA picture whose four pixels test the premultiplication:
 // opaque, half, fully transparent, quarter.
-PngSpec rgbaPicture() {
-    PngSpec s;
+PngRecipe rgbaPicture() {
+    PngRecipe s;
     s.width = s.height = 2;
     s.rows = {{255, 0, 0, 255, 0, 255, 0, 128}, {0, 0, 255, 0, 200, 100, 50, 64}};
     return s;
@@ -85,7 +85,7 @@ PngSpec rgbaPicture() {
 
 // PNG bytes of straight 8-bit pixels (`channels` 3 or 4 a pixel, rows from the top).
 std::vector<uint8_t> writePng(int width, int height, int channels, const std::vector<uint8_t>& pixels) {
-    PngSpec s;
+    PngRecipe s;
     s.width = width;
     s.height = height;
     s.colorType = channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB;
@@ -128,27 +128,27 @@ std::pair<size_t, size_t> firstIdat(const std::vector<uint8_t>& png) {
 TEST(ImageDecode, ConvertsEveryColourTypeToPremultipliedRgbaTopRowFirst) {
     struct Case {
         const char* what;
-        PngSpec spec;
+        PngRecipe recipe;
         std::vector<Rgba> expected;  // row by row, top row first
     };
-    PngSpec gray;
+    PngRecipe gray;
     gray.width = gray.height = 2;
     gray.colorType = PNG_COLOR_TYPE_GRAY;
     gray.rows = {{0, 255}, {128, 64}};
 
-    PngSpec grayAlpha = gray;
+    PngRecipe grayAlpha = gray;
     grayAlpha.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
     grayAlpha.interlaced = true;
     grayAlpha.rows = {{200, 255, 200, 0}, {100, 51, 255, 128}};
 
-    PngSpec palette;
+    PngRecipe palette;
     palette.width = palette.height = 2;
     palette.colorType = PNG_COLOR_TYPE_PALETTE;
     palette.palette = {{255, 0, 0}, {0, 0, 255}, {10, 20, 30}};
     palette.transparency = {255, 0, 128};
     palette.rows = {{0, 1}, {2, 0}};
 
-    PngSpec rgb16;
+    PngRecipe rgb16;
     rgb16.width = rgb16.height = 2;
     rgb16.colorType = PNG_COLOR_TYPE_RGB;
     rgb16.bitDepth = 16;
@@ -169,7 +169,7 @@ TEST(ImageDecode, ConvertsEveryColourTypeToPremultipliedRgbaTopRowFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<uint8_t> bytes = encodePng(c.spec);
+        std::vector<uint8_t> bytes = encodePng(c.recipe);
         Image image = Image::decodePng(bytes.data(), bytes.size(), c.what);
         ASSERT_FALSE(image.empty());
         ASSERT_EQ(image.getWidth(), 2);
@@ -197,7 +197,7 @@ TEST(ImageDecode, BrokenInputGivesAnEmptyImageAndALogLine) {
     // A valid header for a picture beyond the size limit, followed by nothing: the decoder must refuse
     // before allocating the pixels.
     auto huge = [] {
-        PngSpec s;
+        PngRecipe s;
         s.width = s.height = 1;
         s.colorType = PNG_COLOR_TYPE_GRAY;
         s.rows = {{0}};
@@ -264,7 +264,7 @@ TEST(ImageDecode, ForgedChunkLengthIsRefusedBeforeAnythingIsAllocated) {
 }
 
 TEST(ImageDecode, RespectsTheCallersPixelLimit) {
-    PngSpec s;
+    PngRecipe s;
     s.width = s.height = 4;
     s.colorType = PNG_COLOR_TYPE_GRAY;
     s.rows.assign(4, std::vector<uint8_t>(4, 7));
