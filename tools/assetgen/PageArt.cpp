@@ -111,20 +111,6 @@ void paintSparkles(cairo_t* cr, double size, double alpha, double turn) {
     }
 }
 
-Image toImage(cairo_surface_t* surface, int size) {
-    cairo_surface_flush(surface);
-    Image img;
-    img.width = img.height = size;
-    img.pixels.resize(static_cast<size_t>(size) * size);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < size; ++y) {
-        std::memcpy(&img.pixels[static_cast<size_t>(y) * size], data + static_cast<size_t>(y) * stride,
-                    static_cast<size_t>(size) * 4);
-    }
-    return img;
-}
-
 // One frame of the board's size: the drawing, the character over it, the sparkles on top.
 Image drawBoardScene(const PictureBook& book, const std::string& thing, const CharacterStrokes& c, const Scene& s) {
     const int size = kBoardFrameSize;
@@ -145,7 +131,7 @@ Image drawBoardScene(const PictureBook& book, const std::string& thing, const Ch
         throw;
     }
     cairo_destroy(cr);
-    Image img = toImage(surface, size);
+    Image img = imageOfSurface(surface);
     cairo_surface_destroy(surface);
     return img;
 }
@@ -159,7 +145,7 @@ Image drawListCharacter(const CharacterStrokes& c, const Pose& p) {
     // The character's box leaves room for the rim and the carried wiggle inside the picture.
     drawLayer(cr, p, size, [&] { paintCharacter(cr, c, size * 0.84, kHaloWidth); });
     cairo_destroy(cr);
-    Image img = toImage(surface, size);
+    Image img = imageOfSurface(surface);
     cairo_surface_destroy(surface);
     return img;
 }

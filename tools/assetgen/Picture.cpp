@@ -491,10 +491,16 @@ Image drawPicture(const PictureBook& book, const PictureRecipe& recipe, size_t f
         throw;
     }
     cairo_destroy(cr);
+    Image img = imageOfSurface(surface);
+    cairo_surface_destroy(surface);
+    return img;
+}
+
+Image imageOfSurface(cairo_surface_t* surface) {
     cairo_surface_flush(surface);
     Image img;
-    img.width = recipe.width;
-    img.height = recipe.height;
+    img.width = cairo_image_surface_get_width(surface);
+    img.height = cairo_image_surface_get_height(surface);
     img.pixels.resize(static_cast<size_t>(img.width) * img.height);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
@@ -502,7 +508,6 @@ Image drawPicture(const PictureBook& book, const PictureRecipe& recipe, size_t f
         std::memcpy(&img.pixels[static_cast<size_t>(y) * img.width], data + static_cast<size_t>(y) * stride,
                     static_cast<size_t>(img.width) * 4);
     }
-    cairo_surface_destroy(surface);
     return img;
 }
 

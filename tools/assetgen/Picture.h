@@ -17,6 +17,7 @@
 #include "tools/assetgen/RecipeText.h"
 
 struct _cairo;  // cairo_t (cairo.h), for the functions that draw onto a caller's context
+struct _cairo_surface;  // cairo_surface_t
 
 namespace assetgen {
 
@@ -69,6 +70,8 @@ Image drawPicture(const PictureBook& book, const PictureRecipe& recipe, size_t f
 void paintPart(::_cairo* cr, const PictureBook& book, const std::string& name);
 // PNG bytes of the image (RGBA, not premultiplied), the same bytes for the same pixels.
 std::string encodePng(const Image& image);
+// The pixels of a cairo ARGB32 image surface (flushed first), without its row padding.
+Image imageOfSurface(::_cairo_surface* surface);
 // The same frame as SVG text (vectors; characters as glyph outlines), for a picture whose name ends in
 // .svg: the desktop's scalable icon.
 std::string drawSvgPicture(const PictureBook& book, const PictureRecipe& recipe, size_t frameIndex);

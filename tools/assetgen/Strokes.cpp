@@ -112,19 +112,7 @@ struct Canvas {
         appendSvgPath(cr, s.path, where);
         cairo_fill(cr);
     }
-    Image image() {
-        cairo_surface_flush(surface);
-        Image img;
-        img.width = img.height = size;
-        img.pixels.resize(static_cast<size_t>(size) * size);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        for (int y = 0; y < size; ++y) {
-            std::memcpy(&img.pixels[static_cast<size_t>(y) * size], data + static_cast<size_t>(y) * stride,
-                        static_cast<size_t>(size) * 4);
-        }
-        return img;
-    }
+    Image image() { return imageOfSurface(surface); }
 };
 
 constexpr uint32_t kGhostColour = 0xe3e3e3;     // the strokes still to come
