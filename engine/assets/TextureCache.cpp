@@ -216,7 +216,6 @@ void TextureCache::workerLoop() {
 
 void TextureCache::waitForAsyncLoads() {
     std::unique_lock<std::mutex> lock(workerMutex_);
-    assert(!(paused_ && !jobs_.empty()) && "waitForAsyncLoads() would wait forever: decoding is paused");
     workerIdle_.wait(lock, [this] { return (jobs_.empty() || paused_) && !workerBusy_; });
 }
 

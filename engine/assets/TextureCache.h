@@ -58,7 +58,8 @@ public:
     size_t pendingAsyncCount() const { return requests_.size(); }
     // Blocks until every queued decode has finished and posted its completion to the main-thread
     // queue. It does not run the completions: drain mainThreadTasks() for that. For tests and the
-    // headless host; must not be called while decoding is paused.
+    // headless host. While decoding is paused it returns once the decode in progress is done; the held
+    // requests stay queued.
     void waitForAsyncLoads();
     // Tests only: holds the worker before its next decode (the one in progress finishes).
     void setDecodingPaused(bool paused);

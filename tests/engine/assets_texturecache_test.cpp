@@ -169,6 +169,24 @@ TEST_F(TextureCacheTest, DescribesTheCachedTexturesForTheLog) {
     EXPECT_EQ(cache().getCachedTextureInfo(), "0 textures, 0 bytes (0.00 MB)");
 }
 
+// A host that settles every frame's decodes keeps running while a test holds the worker: waiting
+// returns with the held requests still queued, and they complete once decoding goes on.
+TEST_F(TextureCacheTest, WaitingWhileDecodingIsPausedReturnsAndLeavesTheRequestsQueued) {
+    int calls = 0;
+    cache().setDecodingPaused(true);
+    cache().addImageAsync("a.png", [&calls](Texture2D*) { ++calls; });
+    cache().waitForAsyncLoads();
+    mainThreadTasks().runPending();
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(cache().pendingAsyncCount(), 1u);
+
+    cache().setDecodingPaused(false);
+    cache().waitForAsyncLoads();
+    mainThreadTasks().runPending();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(cache().pendingAsyncCount(), 0u);
+}
+
 TEST_F(TextureCacheTest, ShutdownWithLoadsInFlightDropsThemCleanly) {
     int calls = 0;
     cache().setDecodingPaused(true);
