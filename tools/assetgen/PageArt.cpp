@@ -114,10 +114,7 @@ void paintSparkles(cairo_t* cr, double size, double alpha, double turn) {
 // One frame of the board's size: the drawing, the character over it, the sparkles on top.
 Image drawBoardScene(const PictureBook& book, const std::string& thing, const CharacterStrokes& c, const Scene& s) {
     const int size = kBoardFrameSize;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
-    try {
+    return paintImage(size, size, [&](cairo_t* cr) {
         drawLayer(cr, s.thing, size, [&] {
             const double k = kZiBox / kThingBox;
             cairo_scale(cr, k, k);
@@ -125,29 +122,16 @@ Image drawBoardScene(const PictureBook& book, const std::string& thing, const Ch
         });
         drawLayer(cr, s.zi, size, [&] { paintCharacter(cr, c, kZiBox, 0); });
         paintSparkles(cr, size, s.sparkle, s.turn);
-    } catch (...) {
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
-        throw;
-    }
-    cairo_destroy(cr);
-    Image img = imageOfSurface(surface);
-    cairo_surface_destroy(surface);
-    return img;
+    });
 }
 
 // The character alone at the list's size, with its white rim.
 Image drawListCharacter(const CharacterStrokes& c, const Pose& p) {
     const int size = kListPictureSize;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
-    // The character's box leaves room for the rim and the carried wiggle inside the picture.
-    drawLayer(cr, p, size, [&] { paintCharacter(cr, c, size * 0.84, kHaloWidth); });
-    cairo_destroy(cr);
-    Image img = imageOfSurface(surface);
-    cairo_surface_destroy(surface);
-    return img;
+    return paintImage(size, size, [&](cairo_t* cr) {
+        // The character's box leaves room for the rim and the carried wiggle inside the picture.
+        drawLayer(cr, p, size, [&] { paintCharacter(cr, c, size * 0.84, kHaloWidth); });
+    });
 }
 
 double ease(double t) {

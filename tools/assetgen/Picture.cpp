@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 
@@ -479,21 +480,21 @@ void addPictureRecipes(PictureBook& book, const std::vector<RecipeBlock>& blocks
 }
 
 Image drawPicture(const PictureBook& book, const PictureRecipe& recipe, size_t frameIndex) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, recipe.width, recipe.height);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
-    Painter painter(book, cr, recipe.frameContext(frameIndex));
-    try {
+    return paintImage(recipe.width, recipe.height, [&](cairo_t* cr) {
+        Painter painter(book, cr, recipe.frameContext(frameIndex));
         painter.drawShapes(recipe.shapes, 1.0, 0);
-    } catch (...) {
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
-        throw;
+    });
+}
+
+Image paintImage(int width, int height, const std::function<void(cairo_t*)>& paint) {
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height), cairo_surface_destroy);
+    {
+        std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()), cairo_destroy);
+        cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_GRAY);
+        paint(cr.get());
     }
-    cairo_destroy(cr);
-    Image img = imageOfSurface(surface);
-    cairo_surface_destroy(surface);
-    return img;
+    return imageOfSurface(surface.get());
 }
 
 Image imageOfSurface(cairo_surface_t* surface) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -72,6 +73,9 @@ void paintPart(::_cairo* cr, const PictureBook& book, const std::string& name);
 std::string encodePng(const Image& image);
 // The pixels of a cairo ARGB32 image surface (flushed first), without its row padding.
 Image imageOfSurface(::_cairo_surface* surface);
+// A width x height picture painted by `paint` onto a fresh transparent context (grey antialiasing);
+// the surface and context are freed whether or not `paint` throws.
+Image paintImage(int width, int height, const std::function<void(::_cairo*)>& paint);
 // The same frame as SVG text (vectors; characters as glyph outlines), for a picture whose name ends in
 // .svg: the desktop's scalable icon.
 std::string drawSvgPicture(const PictureBook& book, const PictureRecipe& recipe, size_t frameIndex);
