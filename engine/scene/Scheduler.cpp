@@ -66,6 +66,16 @@ void Scheduler::cancelUpdate(Update& update, Released& released) {
     }
 }
 
+void Scheduler::cancelTimersWithKey(const Ref* target, const std::string& key, Released& released) {
+    TargetEntries* entries = entriesOf(target);
+    if (!entries) return;
+    std::vector<Timer*> same;  // cancelling edits the target's list
+    for (Timer* t : entries->timers) {
+        if (t->key == key) same.push_back(t);
+    }
+    for (Timer* t : same) cancelTimer(*t, released);
+}
+
 // Outside update(): sweeps the tombstones once they are at least as many as the live entries, so the
 // sweep's cost is spread over the removals that made it.
 void Scheduler::sweepIfSparse() {
@@ -81,13 +91,7 @@ void Scheduler::schedule(Callback callback, Ref* target, float interval, unsigne
     // The replaced timer's references go only after the new one holds the target: it may have held
     // the last one.
     Released released;
-    if (TargetEntries* entries = entriesOf(target)) {
-        std::vector<Timer*> same;
-        for (Timer* t : entries->timers) {
-            if (t->key == key) same.push_back(t);
-        }
-        for (Timer* t : same) cancelTimer(*t, released);
-    }
+    cancelTimersWithKey(target, key, released);
     auto timer = std::make_unique<Timer>();
     timer->target = target;
     timer->key = key;
@@ -106,13 +110,7 @@ void Scheduler::schedule(Callback callback, Ref* target, float interval, unsigne
 
 void Scheduler::unschedule(const std::string& key, const Ref* target) {
     Released released;
-    TargetEntries* entries = entriesOf(target);
-    if (!entries) return;
-    std::vector<Timer*> same;
-    for (Timer* t : entries->timers) {
-        if (t->key == key) same.push_back(t);
-    }
-    for (Timer* t : same) cancelTimer(*t, released);
+    cancelTimersWithKey(target, key, released);
     sweepIfSparse();
 }
 

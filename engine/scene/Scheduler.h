@@ -104,6 +104,8 @@ private:
     const TargetEntries* entriesOf(const Ref* target) const;
     void forgetIfEmpty(const Ref* target);
     void cancelTimer(Timer& timer, Released& released);
+    // Cancels the target's live timers under `key`.
+    void cancelTimersWithKey(const Ref* target, const std::string& key, Released& released);
     void cancelUpdate(Update& update, Released& released);
     void sweepIfSparse();
     void compact();
