@@ -10,6 +10,7 @@
 #include "Classes/Game.h"
 #include "Classes/HuaHua.h"
 #include "Classes/MenuKey.h"
+#include "Classes/PageModeParts.h"
 #include "Classes/SceneListeners.h"
 #include "Classes/SelectManager.h"
 #include "engine/actions/Actions.h"
@@ -49,8 +50,6 @@ constexpr const char* kModePictures[3] = {"anniu%d_page%d_3.png", "anniu%d_page%
 
 constexpr int kCarriedSlot = 0;
 constexpr int kThumbnailSlot = 5;
-
-void playEffect(const std::string& file) { stage::AudioEngine::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f); }
 
 std::string buttonPicture(const char* format) { return stage::formatString(format, HelloWorld::kButtonPicturesPage); }
 
@@ -292,7 +291,7 @@ void HelloWorld::showModeLayer(stage::RefPtr<stage::Node> layer) {
 }
 
 void HelloWorld::clickbut_zixing(stage::Ref* /*sender*/) {
-    playEffect(kClickSound);
+    pagemode::playEffect(kClickSound);
     RefPtr<BianXing> layer = BianXing::create();
     if (layer) layer->init(pageConfig.zi[currentZi]);
     showModeLayer(layer);
@@ -300,7 +299,7 @@ void HelloWorld::clickbut_zixing(stage::Ref* /*sender*/) {
 }
 
 void HelloWorld::clickbut_bihua(stage::Ref* /*sender*/) {
-    playEffect(kClickSound);
+    pagemode::playEffect(kClickSound);
     RefPtr<BiHuaLayer> layer = BiHuaLayer::create();
     if (layer) layer->init(pageConfig.zi[currentZi]);
     showModeLayer(layer);
@@ -308,7 +307,7 @@ void HelloWorld::clickbut_bihua(stage::Ref* /*sender*/) {
 }
 
 void HelloWorld::clickbut_miaohong(stage::Ref* /*sender*/) {
-    playEffect(kClickSound);
+    pagemode::playEffect(kClickSound);
     RefPtr<HuaHua> layer = HuaHua::create();
     if (layer) layer->init(pageConfig.zi[currentZi], currentZi);
     showModeLayer(layer);
@@ -327,7 +326,7 @@ void HelloWorld::clickaddstep(stage::Ref* /*sender*/) {
 }
 
 void HelloWorld::clicksubstep(stage::Ref* /*sender*/) {
-    playEffect(kClickSound);
+    pagemode::playEffect(kClickSound);
     const float x = scrollView->getTargetContentOffset().x;
     const float width = scrollView->getContainer()->getContentSize().width;
     if (x < 0.0f && x >= kListViewWidth - width) scrollView->setContentOffset(Vec2{x + kThumbnailPitch, scrollView->getContentOffset().y}, true);
@@ -408,8 +407,7 @@ void HelloWorld::touchMoved(stage::Touch* touch, stage::Event* /*event*/) {
     dragZi->setVisible(true);
     dragZi->setPosition(onBackground(touch));
     if (!voicePlaying) {
-        voice_tag = static_cast<int>(
-            stage::AudioEngine::getInstance()->playEffect(pageConfig.zi[currentZi].touch_voice, true, 1.0f, 0.0f, 1.0f));
+        voice_tag = static_cast<int>(pagemode::playEffect(pageConfig.zi[currentZi].touch_voice, true));
         voicePlaying = true;
     }
     showModeLayer(nullptr);
@@ -514,4 +512,4 @@ void HelloWorld::AddLayerToThis() {
     palyzhengEffect(currentZi);
 }
 
-void HelloWorld::palyzhengEffect(int index) { playEffect(pageConfig.zi[index].end_voice); }
+void HelloWorld::palyzhengEffect(int index) { pagemode::playEffect(pageConfig.zi[index].end_voice); }

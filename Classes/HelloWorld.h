@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "Classes/ConfigPage.h"
+#include "Classes/PageModeParts.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 #include "engine/scene/Scene.h"
@@ -79,7 +80,7 @@ public:
     static constexpr int kOnBackgroundZ = 10;  // board, buttons, arrows, refresh hint, mode layers
     static constexpr int kDragZiZ = 20;
     // The mode buttons, the arrows and the refresh picture use the pictures of this page everywhere.
-    static constexpr int kButtonPicturesPage = 4;
+    static constexpr int kButtonPicturesPage = pagemode::kButtonPage;
 
     // --- the hop -------------------------------------------------------------------------------------
     static constexpr stage::Vec2 kHopTarget{500.0f, 240.0f};
@@ -94,7 +95,7 @@ public:
     static constexpr int kIndexAvailable = 1;
     static constexpr int kIndexCurrent = 2;
 
-    static constexpr const char* kClickSound = "s1.wav";
+    static constexpr const char* kClickSound = pagemode::kClickSound;
 
     // --- globals of the page -------------------------------------------------------------------------
     static int currentPage;        // the page shown, 1 to 5 (set by the constructor)
