@@ -10,14 +10,8 @@
 // stall (the answer never comes, until the server stops), a body cut short of its Content-Length, a
 // redirect to itself. A path without a reply answers 404. The server records every path asked for.
 // Not here: what the game does with the answers (the tests check that).
-// Depends on: cpp-httplib (header only), POSIX spawn.
+// Depends on: cpp-httplib (header only), ChildProcess.h.
 #pragma once
-
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <httplib.h>
 
@@ -33,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "tests/e2e/ChildProcess.h"
 
 namespace promotest {
 
@@ -185,46 +179,7 @@ inline SimRun runSim(const std::string& sim, const std::vector<std::string>& arg
     argv.insert(argv.end(), args.begin(), args.end());
     argv.push_back("--script");
     argv.push_back(scriptPath);
-    int fds[2];
-    if (pipe(fds) != 0) return run;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    std::vector<char*> raw;
-    for (const std::string& a : argv) raw.push_back(const_cast<char*>(a.c_str()));
-    raw.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (spawned != 0) {
-        close(fds[0]);
-        return run;
-    }
-    std::thread reader([&] {
-        char buffer[4096];
-        ssize_t n;
-        while ((n = read(fds[0], buffer, sizeof buffer)) > 0) run.output.append(buffer, static_cast<size_t>(n));
-    });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-    int wstatus = 0;
-    for (;;) {
-        const pid_t done = waitpid(pid, &wstatus, WNOHANG);
-        if (done == pid) break;
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &wstatus, 0);
-            wstatus = -1;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    reader.join();
-    close(fds[0]);
-    run.status = (wstatus != -1 && WIFEXITED(wstatus)) ? WEXITSTATUS(wstatus) : -1;
+    run.status = e2e::run(argv, {}, &run.output, timeoutSeconds);
     return run;
 }
 

@@ -4,6 +4,7 @@
 // turn, with the game kept responsive, the last good files kept, and nothing written outside the
 // writable directory.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
