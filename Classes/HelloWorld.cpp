@@ -509,7 +509,8 @@ void HelloWorld::AddLayerToThis() {
     showModeLayer(layer);
     stage::AudioEngine::getInstance()->stopEffect(static_cast<unsigned>(voice_tag));
     voicePlaying = false;
-    palyzhengEffect(currentZi);
+    // The transformation has just begun with the character's voice; starting it here as well would
+    // play it twice at the same instant, one copy over the other, twice as loud.
 }
 
 void HelloWorld::palyzhengEffect(int index) { pagemode::playEffect(pageConfig.zi[index].end_voice); }

@@ -250,7 +250,9 @@ TEST_F(HelloWorldTest, CarryingLoopsTheTouchVoiceAndTheHopOpensTheTransformation
     bool stopped = false;
     for (const AudioCall& c : audio().callsOf(AudioCall::Kind::StopEffect)) stopped |= c.id == voiceId;
     EXPECT_TRUE(stopped) << "the touch voice ends when the mode opens";
-    EXPECT_TRUE(has(effects(), "page1_zi1.mp3"));
+    const std::vector<std::string> started = effects();
+    EXPECT_EQ(std::count(started.begin(), started.end(), "page1_zi1.mp3"), 1)
+        << "the character's voice starts once when the mode opens";
     EXPECT_FALSE(page->voicePlaying);
 
     // A new carry takes the mode away and greys the buttons.
