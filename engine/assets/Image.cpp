@@ -246,6 +246,10 @@ Image Image::decodePng(const uint8_t* data, size_t size, std::string* error, siz
     }
 
     png.format = PNG_FORMAT_RGBA;  // 8-bit sRGB, straight alpha, row 0 at the top
+    // Without a gAMA or sRGB chunk the simplified API takes 16-bit samples to be linear and brightens
+    // them on the way to 8-bit sRGB (0x8080 would become 186). They are sRGB like 8-bit ones: every
+    // painting program writes them so, and this is how they look everywhere else.
+    png.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
     std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(png));
     if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) return fail(png.message);
 

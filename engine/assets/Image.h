@@ -2,7 +2,8 @@
 //
 // PNG is the one file format the game ships; decodePng() reads any PNG colour type and bit depth
 // (palette, grey, grey+alpha, RGB, RGBA, 16-bit, interlaced, tRNS) through libpng's simplified API,
-// converts it to 8-bit sRGB RGBA and premultiplies every pixel: c' = round(c * a / 255).
+// converts it to 8-bit sRGB RGBA (16-bit samples are sRGB too unless a gAMA or sRGB chunk says
+// otherwise) and premultiplies every pixel: c' = round(c * a / 255).
 // A failed decode yields an empty Image and a log line naming the file; it never reads past the
 // bytes it was given (this is what the fuzz_png target checks). Pictures larger than kMaxPixels are
 // refused before anything is allocated, and so is a file whose chunks claim more bytes than it holds

@@ -155,6 +155,21 @@ TEST(ImageDecode, ConvertsEveryColourTypeToPremultipliedRgbaTopRowFirst) {
     rgb16.rows = {{0xff, 0xff, 0, 0, 0, 0, /**/ 0, 0, 0xff, 0xff, 0, 0},
                   {0, 0, 0, 0, 0xff, 0xff, /**/ 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}};
 
+    // 16-bit samples without a gAMA chunk are as sRGB-encoded as 8-bit ones: 0x8080 is 128, not a
+    // linear value to be brightened on the way to 8 bits.
+    PngRecipe gray16;
+    gray16.width = gray16.height = 2;
+    gray16.colorType = PNG_COLOR_TYPE_GRAY;
+    gray16.bitDepth = 16;
+    gray16.rows = {{0x80, 0x80, 0x40, 0x40}, {0xc0, 0xc0, 0x10, 0x10}};
+
+    PngRecipe rgba16;
+    rgba16.width = rgba16.height = 2;
+    rgba16.colorType = PNG_COLOR_TYPE_RGBA;
+    rgba16.bitDepth = 16;
+    rgba16.rows = {{0x80, 0x80, 0x40, 0x40, 0xc0, 0xc0, 0xff, 0xff, /**/ 0xff, 0xff, 0x80, 0x80, 0, 0, 0x80, 0x80},
+                   {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0, 0, /**/ 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40}};
+
     Case cases[] = {
         {"rgba 8-bit",
          rgbaPicture(),
@@ -166,6 +181,9 @@ TEST(ImageDecode, ConvertsEveryColourTypeToPremultipliedRgbaTopRowFirst) {
          {{200, 200, 200, 255}, {0, 0, 0, 0}, {20, 20, 20, 51}, {128, 128, 128, 128}}},
         {"palette with tRNS", palette, {{255, 0, 0, 255}, {0, 0, 0, 0}, {5, 10, 15, 128}, {255, 0, 0, 255}}},
         {"rgb 16-bit", rgb16, {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}}},
+        {"grey 16-bit, mid-tones", gray16, {{128, 128, 128, 255}, {64, 64, 64, 255}, {192, 192, 192, 255}, {16, 16, 16, 255}}},
+        // (255, 128, 0) at alpha 128 premultiplies to (128, 64, 0); 64 at alpha 64 to 16.
+        {"rgba 16-bit, mid-tones", rgba16, {{128, 64, 192, 255}, {128, 64, 0, 128}, {0, 0, 0, 0}, {16, 16, 16, 64}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
