@@ -429,7 +429,12 @@ void HelloWorld::touchEnded(stage::Touch* /*touch*/, stage::Event* /*event*/) {
     scrollView->setTouchEnabled(true);
 }
 
-void HelloWorld::touchCancelled(stage::Touch* /*touch*/, stage::Event* /*event*/) {}
+void HelloWorld::touchCancelled(stage::Touch* touch, stage::Event* event) {
+    // A touch the system takes away (the window lost focus, the finger's end was lost) ends like a
+    // lifted finger. Ignored, it left a carried character hanging with its touch voice looping, and
+    // the page refusing every touch for as long as the character existed.
+    touchEnded(touch, event);
+}
 
 int HelloWorld::hopJumps(stage::Vec2 from) { return static_cast<int>(from.distance(kHopMeasuredFrom) / kHopPointsPerJump); }
 

@@ -461,3 +461,30 @@ TEST_F(HelloWorldTest, TheLoadingSceneBuildsThePageOfEachValue) {
 }
 
 }  // namespace
+
+// A carry the system takes away (the window loses focus, or the host lost the finger's end) ends like
+// a lifted finger: the character hops onto the board and its mode opens, the looped touch voice stops,
+// and the page takes the next character. Left hanging under the vanished finger, it kept its voice
+// looping and refused every later touch.
+TEST_F(HelloWorldTest, ACancelledCarryHopsOnAndTheTouchVoiceEnds) {
+    HelloWorld* page = showPage();
+    const Vec2 from = thumbnailOnScreen(0);
+    host().touchDown(from.x, from.y);
+    host().touchMove(600, 300);
+    std::vector<AudioCall> looped = audio().callsOf(AudioCall::Kind::PlayEffect);
+    ASSERT_EQ(looped.size(), 1u);
+    const unsigned voiceId = looped[0].id;
+    host().touchCancel(600, 300);
+    EXPECT_TRUE(page->scrollView->isTouchEnabled());
+    host().advance(0.5);
+    EXPECT_NE(dynamic_cast<BianXing*>(page->modeLayer), nullptr) << "the character hopped on and its mode opened";
+    EXPECT_EQ(page->dragZi, nullptr);
+    const std::vector<unsigned> live = audio().liveEffectIds();
+    EXPECT_EQ(std::count(live.begin(), live.end(), voiceId), 0) << "the touch voice stopped";
+
+    // The page takes the next character.
+    carry(2, {520, 280});
+    host().advance(0.5);
+    EXPECT_EQ(HelloWorld::currentZi, 2);
+    EXPECT_NE(dynamic_cast<BianXing*>(page->modeLayer), nullptr);
+}
