@@ -182,12 +182,18 @@ void BianXing::move(stage::Touch* touch, stage::Event* /*event*/) {
 
 void BianXing::end(stage::Touch* /*touch*/, stage::Event* /*event*/) {
     stage::log("BianXing::end");
-    if (bxState == STATE_PRESSED) {
-        tap();
-    } else if (bxState == STATE_DRAGGING) {
+    // A pull under way (its touch voice loops until the glide back) ends in the glide back even when
+    // a second finger or refresh changed the state meanwhile; taken for a tap, it left the voice
+    // looping and the character where the finger had been.
+    const bool pulling = touchVoice != stage::AudioEngine::NO_EFFECT;
+    if (busy) {
+        // Already gliding back: that glide ends the pull.
+    } else if (bxState == STATE_DRAGGING || pulling) {
         busy = true;
         ziSprite->runAction(stage::Sequence::create(stage::MoveTo::create(kGlideSeconds, kZiPosition),
                                                     stage::CallFunc::create([this] { callBack(); })));
+    } else if (bxState == STATE_PRESSED) {
+        tap();
     }
     // A touch that began before the transformation does not lift its lock when it ends.
     if (bxState != STATE_TRANSFORMED) bxState = STATE_RELEASED;

@@ -318,18 +318,24 @@ void HelloWorld::clickbut_miaohong(stage::Ref* /*sender*/) {
 
 // Both arrows step from where the list is going, so a second press during the 0.15 s slide of the
 // first lands one whole pitch further (from the offset partway, the list would leave the pitch and
-// could slide past its end).
+// could slide past its end). A step never goes past an end: a list swiped by finger (while the page
+// waits for a hop it leaves the list to the finger) can rest between two thumbnails, and a whole
+// pitch from there would leave it beyond its end, where neither arrow brings it back.
 void HelloWorld::clickaddstep(stage::Ref* /*sender*/) {
     const float x = scrollView->getTargetContentOffset().x;
-    const float width = scrollView->getContainer()->getContentSize().width;
-    if (x <= 0.0f && x > kListViewWidth - width) scrollView->setContentOffset(Vec2{x - kThumbnailPitch, scrollView->getContentOffset().y}, true);
+    const float rightEnd = kListViewWidth - scrollView->getContainer()->getContentSize().width;
+    if (x <= 0.0f && x > rightEnd) {
+        scrollView->setContentOffset(Vec2{std::max(x - kThumbnailPitch, rightEnd), scrollView->getContentOffset().y}, true);
+    }
 }
 
 void HelloWorld::clicksubstep(stage::Ref* /*sender*/) {
     pagemode::playEffect(kClickSound);
     const float x = scrollView->getTargetContentOffset().x;
-    const float width = scrollView->getContainer()->getContentSize().width;
-    if (x < 0.0f && x >= kListViewWidth - width) scrollView->setContentOffset(Vec2{x + kThumbnailPitch, scrollView->getContentOffset().y}, true);
+    const float rightEnd = kListViewWidth - scrollView->getContainer()->getContentSize().width;
+    if (x < 0.0f && x >= rightEnd) {
+        scrollView->setContentOffset(Vec2{std::min(x + kThumbnailPitch, 0.0f), scrollView->getContentOffset().y}, true);
+    }
 }
 
 // ---- keys -----------------------------------------------------------------------------------------
@@ -429,7 +435,12 @@ void HelloWorld::touchEnded(stage::Touch* /*touch*/, stage::Event* /*event*/) {
     scrollView->setTouchEnabled(true);
 }
 
-void HelloWorld::touchCancelled(stage::Touch* /*touch*/, stage::Event* /*event*/) {}
+void HelloWorld::touchCancelled(stage::Touch* touch, stage::Event* event) {
+    // A touch the system takes away (the window lost focus, the finger's end was lost) ends like a
+    // lifted finger. Ignored, it left a carried character hanging with its touch voice looping, and
+    // the page refusing every touch for as long as the character existed.
+    touchEnded(touch, event);
+}
 
 int HelloWorld::hopJumps(stage::Vec2 from) { return static_cast<int>(from.distance(kHopMeasuredFrom) / kHopPointsPerJump); }
 

@@ -6,7 +6,8 @@
 // transformation (BianXing) opens with the character's voice. Three mode buttons on the right switch
 // between the transformation, the stroke-order player (BiHuaLayer) and tracing (HuaHua); two arrows
 // page the list by one thumbnail. A ball inside the board leans toward the finger. The back key (any
-// released key but the menu key) and the selector's back button return to the room.
+// released key but the menu key) and the selector's back button return to the room. A touch the
+// system cancels ends like a lifted finger (a carried character hops onto the board).
 //
 // Choosing a character empties the texture, sprite-frame and animation caches, so memory holds only
 // that character's atlases; the carried animations are built at start-up from the page's own sheet

@@ -203,4 +203,48 @@ TEST_F(BianXingTest, ACancelledDragGlidesBackAndLeavingStopsTheTouchVoice) {
     host().touchUp(700, 300);
 }
 
+// While one finger drags the character, a second finger (beside it, on it, or on refresh) must not
+// make the layer forget the drag: when the fingers lift the character glides back and its looped touch
+// voice stops. Before, the lift was taken for a tap, and the voice looped on with the character left
+// where the finger had been.
+TEST_F(BianXingTest, ASecondFingerDuringADragLeavesNoTouchVoiceLooping) {
+    enum class Second { Beside, OnTheCharacter, OnRefresh };
+    const struct {
+        Second second;
+        bool secondLiftsLast;
+        const char* why;
+    } cases[] = {
+        {Second::Beside, false, "a touch beside the character, refused"},
+        {Second::OnTheCharacter, false, "a touch on the character, lifted before the dragging finger"},
+        {Second::OnTheCharacter, true, "a touch on the character, lifted after the dragging finger"},
+        {Second::OnRefresh, false, "refresh pressed with the other hand"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        BianXing* layer = open();
+        wait(1.0);
+        dragTo({700, 300});
+        ASSERT_EQ(layer->getState(), STATE_DRAGGING);
+        Vec2 at{kZiWorld.x + 60, kZiWorld.y};
+        if (c.second == Second::OnTheCharacter) at = layer->getZiSprite()->convertToWorldSpaceAR(Vec2(0, 0));
+        if (c.second == Second::OnRefresh) at = worldOf(layer->getButtons()->getChildByTag(BianXing::kTagRefresh));
+        host().touchDown(at.x, at.y, 1);
+        frames(1);
+        if (c.secondLiftsLast) {
+            host().touchUp(700, 300);
+            frames(1);
+            host().touchUp(at.x, at.y, 1);
+        } else {
+            host().touchUp(at.x, at.y, 1);
+            frames(1);
+            host().touchUp(700, 300);
+        }
+        wait(0.6);
+        EXPECT_FALSE(layer->isBusy());
+        EXPECT_EQ(layer->getZiSprite()->getPosition(), Vec2(265, 115)) << "back in its place";
+        for (unsigned id : audio().liveEffectIds()) EXPECT_NE(audio().effectName(id), "touch.mp3") << "still looping";
+        effects();
+    }
+}
+
 }  // namespace

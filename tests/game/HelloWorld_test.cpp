@@ -461,3 +461,65 @@ TEST_F(HelloWorldTest, TheLoadingSceneBuildsThePageOfEachValue) {
 }
 
 }  // namespace
+
+// A carry the system takes away (the window loses focus, or the host lost the finger's end) ends like
+// a lifted finger: the character hops onto the board and its mode opens, the looped touch voice stops,
+// and the page takes the next character. Left hanging under the vanished finger, it kept its voice
+// looping and refused every later touch.
+TEST_F(HelloWorldTest, ACancelledCarryHopsOnAndTheTouchVoiceEnds) {
+    HelloWorld* page = showPage();
+    const Vec2 from = thumbnailOnScreen(0);
+    host().touchDown(from.x, from.y);
+    host().touchMove(600, 300);
+    std::vector<AudioCall> looped = audio().callsOf(AudioCall::Kind::PlayEffect);
+    ASSERT_EQ(looped.size(), 1u);
+    const unsigned voiceId = looped[0].id;
+    host().touchCancel(600, 300);
+    EXPECT_TRUE(page->scrollView->isTouchEnabled());
+    host().advance(0.5);
+    EXPECT_NE(dynamic_cast<BianXing*>(page->modeLayer), nullptr) << "the character hopped on and its mode opened";
+    EXPECT_EQ(page->dragZi, nullptr);
+    const std::vector<unsigned> live = audio().liveEffectIds();
+    EXPECT_EQ(std::count(live.begin(), live.end(), voiceId), 0) << "the touch voice stopped";
+
+    // The page takes the next character.
+    carry(2, {520, 280});
+    host().advance(0.5);
+    EXPECT_EQ(HelloWorld::currentZi, 2);
+    EXPECT_NE(dynamic_cast<BianXing*>(page->modeLayer), nullptr);
+}
+
+namespace {
+
+// While the page waits for a character's hop it refuses touches, so the list can be swiped by finger
+// and come to rest between two thumbnails. The arrows then still stop at the list's ends: stepped by a
+// whole pitch from there, the list slid past its right end, where neither arrow brought it back and
+// the first thumbnails stayed out of reach.
+TEST_F(HelloWorldTest, ArrowsStopAtTheEndsFromAListSwipedBetweenThumbnails) {
+    HelloWorld* page = showPage();
+    const Vec2 sub{92 + 20, 430 + 30}, add{868 + 20, 430 + 30};
+    auto offset = [&] { return page->scrollView->getContentOffset().x; };
+    auto press = [&](Vec2 at) {
+        host().touchDown(at.x, at.y);
+        host().advance(0.3);
+        host().touchUp(at.x, at.y);
+        host().advance(0.3);
+    };
+    // A long hop (about 4 jumps), and a slow swipe along the list meanwhile.
+    carry(0, {900, 100});
+    const Vec2 from{thumbnailOnScreen(3).x, thumbnailOnScreen(3).y};
+    host().drag(from, {from.x - 60, from.y}, 0.6);
+    host().advance(1.5);
+    ASSERT_NE(page->modeLayer, nullptr) << "the hop ended and the mode opened";
+    const float rested = offset();
+    ASSERT_LT(rested, 0.0f) << "the swipe moved the list";
+    ASSERT_GT(rested, -142.0f) << "and left it between two thumbnails";
+
+    press(add);
+    EXPECT_FLOAT_EQ(offset(), -142.0f) << "the right end, not beyond it";
+    press(sub);
+    EXPECT_FLOAT_EQ(offset(), 0.0f) << "back at the left end";
+    EXPECT_EQ(page->thumbnailAt(Vec2{64, 74}), 0) << "the first thumbnail in reach again";
+}
+
+}  // namespace
