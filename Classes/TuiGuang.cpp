@@ -559,8 +559,12 @@ void TuiGuang::onKeyRelease() {
         cancel = true;
         return;
     }
+    stage::Director* director = stage::Director::getInstance();
+    // The panel is already closing in this frame (a second press before the scene change): popping
+    // again would take the scene below with it and end the game.
+    if (director->getNextScene()) return;
     DataCollection::exitPage(kPanelPage);
-    stage::Director::getInstance()->popScene();
+    director->popScene();
     uiLayer = nullptr;
 }
 
