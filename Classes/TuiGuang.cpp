@@ -510,6 +510,9 @@ stage::RefPtr<stage::ControlButton> TuiGuang::getButton() {
 
     button->addTargetWithActionForControlEvents(
         [](stage::Ref*, stage::ControlButton::EventType) {
+            // The scene is already being left in this frame (another finger tapped the opening scene's
+            // disc): a panel pushed over it now would bring it back after its way out had been taken.
+            if (stage::Director::getInstance()->getNextScene()) return;
             stage::RefPtr<TuiGuangUI> layer = TuiGuang::getInstance()->getLayer(true);
             if (!layer) return;
             stage::RefPtr<stage::Scene> scene = stage::Scene::create();
