@@ -510,6 +510,9 @@ stage::RefPtr<stage::ControlButton> TuiGuang::getButton() {
 
     button->addTargetWithActionForControlEvents(
         [](stage::Ref*, stage::ControlButton::EventType) {
+            // The scene is already being left in this frame (another finger tapped the opening scene's
+            // disc): a panel pushed over it now would bring it back after its way out had been taken.
+            if (stage::Director::getInstance()->getNextScene()) return;
             stage::RefPtr<TuiGuangUI> layer = TuiGuang::getInstance()->getLayer(true);
             if (!layer) return;
             stage::RefPtr<stage::Scene> scene = stage::Scene::create();
@@ -559,8 +562,12 @@ void TuiGuang::onKeyRelease() {
         cancel = true;
         return;
     }
+    stage::Director* director = stage::Director::getInstance();
+    // The panel is already closing in this frame (a second press before the scene change): popping
+    // again would take the scene below with it and end the game.
+    if (director->getNextScene()) return;
     DataCollection::exitPage(kPanelPage);
-    stage::Director::getInstance()->popScene();
+    director->popScene();
     uiLayer = nullptr;
 }
 

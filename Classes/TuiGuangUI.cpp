@@ -104,7 +104,10 @@ void TuiGuangUI::initWithHeng() {
 }
 
 void TuiGuangUI::homeClicked() {
-    stage::Director::getInstance()->popScene();
+    stage::Director* director = stage::Director::getInstance();
+    // Closing already in this frame (the back key came first): a second pop would end the game.
+    if (director->getNextScene()) return;
+    director->popScene();
     TuiGuang::getInstance()->setUILayer(nullptr);
     DataCollection::exitPage(kPage);
 }

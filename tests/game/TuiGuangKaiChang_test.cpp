@@ -90,4 +90,29 @@ TEST_F(TuiGuangKaiChangTest, ThePromptStopsTheDiscAndNoneComesOnceTheChildHasLef
     EXPECT_FALSE(newLinesWith("app.version:9.0").empty()) << "the list was read again";
 }
 
+// Two fingers: one lifts off the promotion button in the frame in which the other taps the disc. The
+// disc's slide into the room is under way, so no panel is pushed over the leaving opening scene (whose
+// disc would stay shut for good once the panel was closed).
+TEST_F(TuiGuangKaiChangTest, ThePromotionButtonOpensNothingOnceTheDiscHasBeenTapped) {
+    host().bridge().setVersion("99.0");  // no update prompt over the title screen
+    KaiChang* opening = showOpening();
+    host().step(1);
+    ASSERT_EQ(prompt(), nullptr);
+    stage::ControlButton* button = promotionButton(opening);
+    ASSERT_NE(button, nullptr);
+    const stage::Rect box = button->getBoundingBox();
+    const stage::Vec2 onButton = opening->convertToWorldSpace({box.getMidX(), box.getMidY()});
+    host().touchDown(onButton.x, onButton.y, 0);
+    host().step(1);
+    host().touchDown(kDisc.x, kDisc.y, 1);
+    host().touchUp(onButton.x, onButton.y, 0);
+    host().touchUp(kDisc.x, kDisc.y, 1);
+    host().step(1);
+    ASSERT_NE(pendingTransition(), nullptr) << "the slide into the room runs";
+    host().advance(1.2);
+    EXPECT_EQ(host().director()->getSceneStackSize(), 0u) << "no panel pushed over the opening scene";
+    EXPECT_EQ(TuiGuang::getInstance()->getUILayer(), nullptr);
+    EXPECT_EQ(host().director()->getRunningScene()->getChildren().at(0)->getDescription(), "MainScene");
+}
+
 }  // namespace

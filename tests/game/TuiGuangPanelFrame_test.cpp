@@ -120,6 +120,41 @@ TEST_F(FrameTest, AnyKeyIsTheServicesBackKey) {
     }
 }
 
+// Two closing presses that reach the panel in the same frame (a child pressing back twice on a slow
+// frame, or the home button and the back key together) close the panel once: the second does not pop
+// the scene below as well, which would end the game.
+TEST_F(FrameTest, TwoClosingPressesInOneFrameCloseOnlyThePanel) {
+    struct Case {
+        const char* what;
+        bool homeFirst;
+        bool homeSecond;
+    } cases[] = {{"back, back", false, false}, {"home, back", true, false}, {"back, home", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TuiGuangUI* layer = openPanel(paneltest::appList({1}));
+        ASSERT_TRUE(panelShown());
+        host().takeNewLogLines();
+        const stage::Vec2 home = centreOf(layer->getHomeButton());
+        // The home button's touch goes down a frame early; its end lands in the frame of the key.
+        if (c.homeFirst || c.homeSecond) {
+            host().touchDown(home.x, home.y);
+            host().step(1);
+        }
+        for (bool isHome : {c.homeFirst, c.homeSecond}) {
+            if (isHome) {
+                host().touchUp(home.x, home.y);
+            } else {
+                host().keyReleased(stage::KeyCode::BACK);
+            }
+        }
+        host().step(2);
+        EXPECT_FALSE(host().director()->isEndRequested()) << "the game goes on";
+        EXPECT_EQ(host().director()->getRunningScene(), below_.get()) << "the scene below is back";
+        std::vector<std::string> lines = host().takeNewLogLines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "exitPage: tuiguang"), 1);
+    }
+}
+
 // With its own fetch, the panel waits 0.1 s, then (without a promotion host) reads the list it has and
 // shows that list: here the packaged one, since the list the panel was opened with was still empty.
 TEST_F(FrameTest, AfterItsFetchThePanelShowsTheListJustRead) {
