@@ -128,6 +128,12 @@ std::string_view nextPart(std::string_view version, size_t& pos) {
     return part;
 }
 
+// Whether `body` starts as every PNG file does.
+bool isPngData(const std::string& body) {
+    static constexpr std::string_view kSignature{"\x89PNG\r\n\x1a\n", 8};
+    return std::string_view(body).substr(0, kSignature.size()) == kSignature;
+}
+
 }  // namespace
 
 // ==================================================================================================
@@ -274,6 +280,10 @@ void TuiGuang::requestImageCallBack(const stage::HttpResponse& response) {
         std::string name = safeFileName(response.tag);
         if (name.empty()) {
             stage::log("TuiGuang: refused the picture name \"%s\"", response.tag.c_str());
+        } else if (!isPngData(response.body)) {
+            // A 200 answer that is no picture (a Wi-Fi sign-in page, an error text) would replace the
+            // last good picture with something nothing can show: the last one stays.
+            stage::log("TuiGuang: the answer for %s is not a PNG picture; kept the last one", name.c_str());
         } else if (stage::FileUtils::writeDataAtomically(writablePath(name), response.body.data(), response.body.size())) {
             stage::log("requestImageCallBack:%s", name.c_str());
         }

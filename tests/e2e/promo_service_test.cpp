@@ -182,6 +182,7 @@ const Fault kFaults[] = {
     {"picture_cut_short", Fault::Kind::Pictures, {}, Reply::cutShort(std::string(300000, 'p')), 3},
     {"picture_over_the_cap", Fault::Kind::Pictures, {}, Reply::ok(std::string((4u << 20) + 1, 'p')), 3},
     {"picture_redirect_loop", Fault::Kind::Pictures, {}, Reply::redirectLoop(), 3},
+    {"picture_not_a_png", Fault::Kind::Pictures, {}, Reply::ok("<html><body>Sign in to use this Wi-Fi</body></html>"), 3},
     {"hostile_names", Fault::Kind::Names, {}, {}, 3},
 };
 

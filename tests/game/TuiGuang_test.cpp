@@ -280,19 +280,22 @@ TEST_F(TuiGuangTest, NamesFromTheNetworkBecomeSafeBaseNames) {
 TEST_F(TuiGuangTest, APictureIsWrittenOnlyUnderItsSafeNameInTheWritableDirectory) {
     TuiGuang* service = TuiGuang::getInstance();
     service->setCancel(true);  // the chain stops after the picture: only the writing is under test
-    auto answer = [&](const std::string& tag, long status, bool succeeded) {
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "picture bytes";
+    auto answer = [&](const std::string& tag, long status, bool succeeded, const std::string& body) {
         stage::HttpResponse response;
         response.tag = tag;
         response.status = status;
         response.succeeded = succeeded;
-        response.body = succeeded ? "picture bytes" : "";
+        response.body = succeeded ? body : "";
         service->requestImageCallBack(response);
     };
-    answer("../escape.png", 200, true);
-    answer("ok.png", 200, true);
-    answer("notfound.png", 404, true);
-    answer("cut.png", 0, false);
-    answer(std::string(400, 'p'), 200, true);
+    answer("../escape.png", 200, true, png);
+    answer("ok.png", 200, true, png);
+    answer("notfound.png", 404, true, png);
+    answer("cut.png", 0, false, png);
+    answer(std::string(400, 'p'), 200, true, png);
+    answer("signin.png", 200, true, "<html>Sign in to use this Wi-Fi</html>");
+    EXPECT_FALSE(fs::exists(writable() / "signin.png")) << "an answer that is no picture is not written";
     EXPECT_FALSE(fs::exists(writable().parent_path() / "escape.png"));
     EXPECT_TRUE(fs::exists(writable() / "escape.png"));
     EXPECT_TRUE(fs::exists(writable() / "ok.png"));
