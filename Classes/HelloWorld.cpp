@@ -429,8 +429,9 @@ void HelloWorld::touchEnded(stage::Touch* /*touch*/, stage::Event* /*event*/) {
                                                    stage::CallFunc::create([this] { movecallback(); })}));
         dragAllowed = false;
     } else {
-        // A tap without a move (the hidden character stays where it is), or nothing chosen.
-        dragZi = nullptr;
+        // A tap without a move, or nothing chosen. The hidden character goes: left on the page, each
+        // tap would add one more sprite animating out of sight until the page is left.
+        RemoveZi();
     }
     scrollView->setTouchEnabled(true);
 }

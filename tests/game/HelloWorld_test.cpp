@@ -201,10 +201,15 @@ TEST_F(HelloWorldTest, ThumbnailHitRule) {
 
 TEST_F(HelloWorldTest, ATapWithoutAMoveLoadsTheAtlasesButOpensNothing) {
     HelloWorld* page = showPage();
-    host().tap(thumbnailOnScreen(1).x, thumbnailOnScreen(1).y);
+    host().touchDown(thumbnailOnScreen(1).x, thumbnailOnScreen(1).y);
+    host().step(1);
+    ASSERT_NE(page->dragZi, nullptr);
+    const stage::RefPtr<stage::Sprite> hidden(page->dragZi);
+    host().touchUp(thumbnailOnScreen(1).x, thumbnailOnScreen(1).y);
     EXPECT_EQ(HelloWorld::currentZi, 1);
     EXPECT_EQ(newLinesWith("page1_zi2_").size(), 2u) << "each atlas name is logged";
     EXPECT_EQ(page->dragZi, nullptr) << "a hidden character is forgotten";
+    EXPECT_EQ(hidden->getParent(), nullptr) << "and taken off the page, not left animating out of sight";
     host().advance(1.0);
     EXPECT_EQ(page->modeLayer, nullptr);
     EXPECT_FALSE(page->zixingButton->isEnabled());
