@@ -151,6 +151,9 @@ void Apple1::appleShakeRandom() {
 // ---------------------------------------------------------------------------------------------------
 void Apple1::mentorSpeak() { speakInstruction(APPLE1_MENTOR1, APPLE1_MENTOR1, false); }
 
+// The guide called while the last apple fell: the closing follows its leave.
+void Apple1::mentorDidLeave() { endWhenReady(); }
+
 bool Apple1::touchBegan(stage::Touch* touch, stage::Event* event) {
     elapsed = 0.0f;
     return StoryLayer::touchBegan(touch, event);
@@ -291,7 +294,7 @@ void Apple1::numberAppear() {
 
 void Apple1::numberDidAppear() {
     AppleLayer::numberDidAppear();
-    if (progress >= 10) gameOver();
+    endWhenReady();
 }
 
 void Apple1::gameOver() {

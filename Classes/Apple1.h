@@ -103,6 +103,7 @@ public:
 
 protected:
     void mentorSpeak() override;
+    void mentorDidLeave() override;
     bool isEpisodeFinished() const override { return progress > 9; }
     TouchClaim claimTouch(stage::Touch* touch) override;
 

@@ -113,9 +113,7 @@ void Apple2::initlizeWorld() {
 // ---------------------------------------------------------------------------------------------------
 void Apple2::mentorSpeak() { speakInstruction(APPLE2_MENTOR1, APPLE2_MENTOR1, false); }
 
-void Apple2::mentorDidLeave() {
-    if (progress > 9) gameOver();
-}
+void Apple2::mentorDidLeave() { endWhenReady(); }
 
 StoryLayer::TouchClaim Apple2::claimTouch(stage::Touch* touch) {
     const int index = isTapApple(touch);
@@ -180,7 +178,7 @@ void Apple2::numberAppear() { showNumberAt(kNumberAt, kNumberZ); }
 
 void Apple2::numberDidAppear() {
     AppleLayer::numberDidAppear();
-    if (progress >= 10) gameOver();
+    endWhenReady();
 }
 
 void Apple2::playV() {

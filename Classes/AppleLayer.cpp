@@ -29,6 +29,22 @@ void AppleLayer::setPhyWorld(stage::PhysicsWorld* world) {
     if (world) initlizeWorld();
 }
 
+void AppleLayer::tapMentor(float dt) {
+    guideOut_ = true;
+    StoryLayer::tapMentor(dt);
+}
+
+void AppleLayer::mentorDidDisapear(float dt) {
+    guideOut_ = false;
+    StoryLayer::mentorDidDisapear(dt);
+}
+
+void AppleLayer::endWhenReady() {
+    if (progress < kAppleCount || guideOut_ || numberShowing_ || ending_) return;
+    ending_ = true;
+    gameOver();
+}
+
 void AppleLayer::addScreenEdges() {
     stage::RefPtr<stage::Node> edges = stage::Node::create();
     edges->setPosition(kScreenCentre);
@@ -73,11 +89,13 @@ void AppleLayer::showNumberAt(stage::Vec2 at, int z) {
          callBack([this] { numberDidAppear(); })});
     appear->setTag(kNumberActionTag);
     numberSprite->runAction(appear);
+    numberShowing_ = true;
     Game::getInstance()->playSound(stage::formatString(kNumberVoice, progress).c_str());
 }
 
 void AppleLayer::numberDidAppear() {
-    unlockedTouch();
+    numberShowing_ = false;
+    if (progress < kAppleCount) unlockedTouch();  // after the tenth the closing keeps touch shut
     numberSprite->setScale(0.0f);
 }
 

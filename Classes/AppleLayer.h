@@ -53,6 +53,11 @@ public:
     int getCurrentIndex() const { return currentIndex; }
     stage::Sprite* getNumberSprite() const { return numberSprite; }
 
+    // The guide's cycle, followed so that the closing of Apple 1 and 2 never runs while the guide is
+    // out (see endWhenReady).
+    void tapMentor(float dt) override;
+    void mentorDidDisapear(float dt) override;
+
 protected:
     // `quietLock`: the lock of Apple 1 and 2 reports no failed check.
     AppleLayer(int number, bool quietLock);
@@ -73,6 +78,14 @@ protected:
     // size in 1.0 s and, 0.5 s later, numberDidAppear. Also says the number ("number<progress>").
     void showNumberAt(stage::Vec2 at, int z);
     virtual void numberDidAppear();
+    // Apple 1 and 2: once ten apples are counted, the number has gone and the guide is back up, the
+    // episode's closing (gameOver) starts, once. A child may call the guide while the last apple is
+    // still falling: the closing then waits for the guide, whose leave would otherwise silence the
+    // closing line and open touch in the middle of it (and, in Apple 2, start it a second time).
+    void endWhenReady();
+    // In Apple 1 and 2 the guide's leave opens touch only while apples remain: after the tenth,
+    // touch stays shut until the go button. (Apple 3's closing is the guide's talk itself.)
+    bool leaveOpensTouch() const override { return getEpisode().number == 3 || progress < kAppleCount; }
     // A frame animation of the picture files named by `format` for first..last.
     static stage::RefPtr<stage::Animation> pictureAnimation(const char* format, int first, int last, float delay);
     // A frame animation of the picture files, in order.
@@ -83,6 +96,11 @@ protected:
     stage::Sprite* _currentApple = nullptr;       // owned by the layer
     int currentIndex = 0;
     stage::Sprite* numberSprite = nullptr;        // owned by the layer
+
+private:
+    bool guideOut_ = false;       // from tapMentor to the end of the guide's leave
+    bool numberShowing_ = false;  // from showNumberAt to numberDidAppear
+    bool ending_ = false;         // the closing has started
 };
 
 #include "engine/scene/Sprite.h"

@@ -5,6 +5,8 @@
 // replaced apple's body leaving the world at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Classes/Apple1.h"
 #include "tests/game/AppleTestSupport.h"
 
@@ -159,4 +161,31 @@ TEST_F(Apple1Test, TenApplesBringTheClosingLinesAndTheGoButtonToApple2) {
     EXPECT_TRUE(e->canTap());
     tapAt({100.0f, 100.0f});
     EXPECT_EQ(game()->currentScene, SCENE_APPLE2);
+}
+
+TEST_F(Apple1Test, TheLastAppleCountedWhileTheGuideTalksLeavesTheClosingWholeAndTouchShutUntilTheGoButton) {
+    Apple1* e = openPlay();
+    for (int i = 0; i < 9; ++i) e->appleInBasket(i);
+    wait(1.6);
+    ASSERT_EQ(e->getProgress(), 9);
+    ASSERT_TRUE(e->canTap());
+    // The last apple let go high over the basket; while it falls the child calls the guide.
+    host().drag(on(e, 9), {800.0f, 520.0f}, 0.3);
+    tapAt({950.0f, 500.0f});
+    ASSERT_TRUE(runUntil([&] { return e->getProgress() == 10; }, 3.0));
+    voicesPlayed();
+    effectsPlayed();
+    bool openedEarly = false;
+    for (int frame = 0; frame < 60 * 14 && !e->getGoButton(); ++frame) {
+        host().step(1);
+        openedEarly = openedEarly || (e->canTap() && !e->getGoButton());
+    }
+    ASSERT_NE(e->getGoButton(), nullptr);
+    EXPECT_FALSE(openedEarly) << "a touch could have left for Apple 2 before the closing lines";
+    const std::vector<std::string> voices = voicesPlayed();
+    EXPECT_EQ(count(voices, "apple1_boy2"), 1);
+    const auto boy = std::find(voices.begin(), voices.end(), "apple1_boy2");
+    ASSERT_NE(boy, voices.end());
+    EXPECT_EQ(std::find(boy, voices.end(), "KDNULLSOUND"), voices.end()) << "the boy's line cut short by the guide";
+    EXPECT_EQ(count(effectsPlayed(), "apple1_3_1.wav"), 1);
 }

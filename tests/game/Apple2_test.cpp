@@ -4,6 +4,8 @@
 // crushing after ten and the go button to Apple 3.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Classes/Apple2.h"
 #include "tests/game/AppleTestSupport.h"
 
@@ -75,6 +77,7 @@ TEST_F(Apple2Test, AnAppleOutsideTheCountRectangleIsNotCountedAndCanBePickedAgai
 
 TEST_F(Apple2Test, TenApplesInTheHopperBringTheCrushingAndTheGoButton) {
     Apple2* e = showAndSettle();
+    wait(4.1);  // past the boy and the guide's talk
     for (int i = 0; i < 10; ++i) e->getApple(i)->setPosition({520.0f + 25.0f * static_cast<float>(i), 260.0f + 5.0f * static_cast<float>(i)});
     host().step(2);
     EXPECT_EQ(e->getProgress(), 10);
@@ -92,4 +95,44 @@ TEST_F(Apple2Test, TenApplesInTheHopperBringTheCrushingAndTheGoButton) {
     EXPECT_EQ(e->getGoButton()->getLocalZOrder(), 55);
     tapAt({100.0f, 100.0f});
     EXPECT_EQ(game()->currentScene, SCENE_APPLE3);
+}
+
+TEST_F(Apple2Test, TheLastAppleCountedWhileTheGuideTalksEndsTheEpisodeOnceAfterTheGuideHasGone) {
+    Apple2* e = showAndSettle();
+    wait(4.1);  // the boy, the guide down, its voice, back up
+    ASSERT_TRUE(e->canTap());
+    for (int i = 0; i < 9; ++i) e->getApple(i)->setPosition({520.0f + 25.0f * static_cast<float>(i), 260.0f});
+    host().step(2);
+    ASSERT_EQ(e->getProgress(), 9);
+    wait(1.6);
+    ASSERT_TRUE(e->canTap());
+    // The child calls the guide while the last apple drops into the hopper.
+    tapAt({950.0f, 500.0f});
+    e->getApple(9)->setPosition({640.0f, 300.0f});
+    host().step(2);
+    ASSERT_EQ(e->getProgress(), 10);
+    voicesPlayed();
+    effectsPlayed();
+    // The guide talks, its voice is cut by the closing line or the other way round, the guide goes up;
+    // whatever the order, the closing line and the crushing come once and touch stays shut until the
+    // go button.
+    bool openedEarly = false;
+    for (int frame = 0; frame < 60 * 12 && !e->getGoButton(); ++frame) {
+        host().step(1);
+        openedEarly = openedEarly || (e->canTap() && !e->getCrushing());
+    }
+    ASSERT_NE(e->getGoButton(), nullptr);
+    EXPECT_FALSE(openedEarly) << "touch opened before the crushing";
+    const std::vector<std::string> voices = voicesPlayed();
+    EXPECT_EQ(count(voices, "APPLE2_BOY2"), 1);
+    const size_t boy = std::find(voices.begin(), voices.end(), "APPLE2_BOY2") - voices.begin();
+    for (size_t v = boy + 1; v < voices.size(); ++v) EXPECT_NE(voices[v], "KDNULLSOUND") << "the boy's line cut short";
+    EXPECT_EQ(count(effectsPlayed(), "a3.wav"), 1) << "the crushing plays once";
+    wait(3.0);
+    int goButtons = 0;
+    for (const auto& child : e->getChildren()) {
+        auto* sprite = dynamic_cast<stage::Sprite*>(child.get());
+        goButtons += sprite && sprite->getResourceName() == "button/button_go.png";
+    }
+    EXPECT_EQ(goButtons, 1);
 }
