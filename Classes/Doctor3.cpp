@@ -75,7 +75,8 @@ void Doctor3::initlize() {
 // The guide
 // ---------------------------------------------------------------------------------------------------
 void Doctor3::mentorSpeak() {
-    if (cured > 5) {
+    closingTalk_ = cured > 5;
+    if (closingTalk_) {
         Game::getInstance()->playSound(DOCTOR3_MENTOR2);
         scheduleSecondVoice(kSecondVoiceAfter, [this] { playSound2(); });
         return;
@@ -85,8 +86,23 @@ void Doctor3::mentorSpeak() {
 
 void Doctor3::playSound2() { playSecondVoice(kSecondVoice, kLeaveAfterSecondVoice); }
 
+void Doctor3::tapMentor(float dt) {
+    guideOut_ = true;
+    DoctorLayer::tapMentor(dt);
+}
+
+void Doctor3::mentorDidDisapear(float dt) {
+    guideOut_ = false;
+    DoctorLayer::mentorDidDisapear(dt);
+}
+
 void Doctor3::mentorDidLeave() {
-    if (cured > 5) didGameOver(0.0f);
+    if (!closing_) return;  // a guide called during the last cure: the closing comes with gameOver
+    if (closingTalk_) {
+        didGameOver(0.0f);
+    } else {
+        tapMentor(0.0f);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -189,5 +205,11 @@ void Doctor3::checkOrgan(int i) {
 // ---------------------------------------------------------------------------------------------------
 void Doctor3::gameOver() {
     _canTap = false;
-    tapMentor(0.0f);
+    closing_ = true;
+    if (guideOut_) return;  // its leave goes on with the closing (mentorDidLeave)
+    if (closingTalk_) {
+        didGameOver(0.0f);  // the child heard the closing talk already, and sent the guide up
+    } else {
+        tapMentor(0.0f);
+    }
 }

@@ -55,7 +55,12 @@ public:
     void didShowCure(int r);
     void noRight();
     void checkOrgan(int i);
+    // The closing talk: the guide comes down with DOCTOR3_MENTOR2, and its leave ends the episode. A
+    // guide the child called during the last cure is let finish first: its leave then brings the
+    // closing talk, or, if it already gave it, the end.
     void gameOver() override;
+    void tapMentor(float dt) override;
+    void mentorDidDisapear(float dt) override;
 
     // --- platform call-backs ---------------------------------------------------------------------
     void touchMoved(stage::Touch* touch, stage::Event* event) override;
@@ -72,6 +77,9 @@ public:
 protected:
     void mentorSpeak() override;
     void mentorDidLeave() override;
+    // After six cures the guide's leave opens touch only at the end of the closing talk: until the
+    // reward, a touch would leave for the room before the finished story is recorded.
+    bool leaveOpensTouch() const override { return cured < kPartCount || (closing_ && closingTalk_); }
     bool isEpisodeFinished() const override { return cured > 5; }
     TouchClaim claimTouch(stage::Touch* touch) override;
 
@@ -86,4 +94,7 @@ private:
     std::array<bool, kPartCount> partCured{};
     int cured = 0;
     bool dragging = false;
+    bool guideOut_ = false;    // from tapMentor to the end of the guide's leave
+    bool closingTalk_ = false; // the guide's last talk was the closing one
+    bool closing_ = false;     // gameOver has come
 };

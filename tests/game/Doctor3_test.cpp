@@ -4,6 +4,8 @@
 // first completion (stored at once).
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "Classes/Doctor3.h"
@@ -158,6 +160,44 @@ TEST_F(Doctor3Test, AClosingGuideSentUpEarlySaysNoSecondLine) {
     EXPECT_TRUE(episode->getRewardLayer());  // the reward at once
     wait(4.0);
     EXPECT_TRUE(only(effectsPlayed(), "doctor3").empty());
+}
+
+TEST_F(Doctor3Test, AGuideCalledDuringTheLastCureLeavesTheClosingTalkWholeAndTheRewardComesOnce) {
+    struct Case {
+        float mentorLine;  // DOCTOR3_MENTOR1's delay
+        double tapAfter;   // the guide called this long after the last drop
+    };
+    // Back up before the faces have changed; or still talking then, its leave due while the closing
+    // guide comes down.
+    for (const Case c : {Case{1.0f, 0.1}, Case{2.3f, 0.6}}) {
+        SCOPED_TRACE(c.mentorLine);
+        game()->setFirstRunProgress();
+        std::map<std::string, float> voices = doctortest::doctorVoices();
+        voices["DOCTOR3_MENTOR1"] = c.mentorLine;
+        writeSounds(voices);
+        Doctor3* episode = open();
+        ASSERT_TRUE(episode);
+        for (int part = 0; part < 5; ++part) drop(episode, {part, part});
+        drop(episode, {5, 5}, c.tapAfter);
+        tapAt({950.0f, 500.0f});
+        ASSERT_EQ(episode->getCured(), 5) << "the last cure is still showing";
+        voicesPlayed();
+        effectsPlayed();
+        bool openedEarly = false, rewardBeforeTalk = false, talked = false;
+        for (int frame = 0; frame < static_cast<int>(60 * (1.5 + kClosing + 4.0)); ++frame) {
+            host().step(1);
+            for (const std::string& v : voicesPlayed()) talked = talked || v == "DOCTOR3_MENTOR2";
+            if (episode->getCured() == 6 && !episode->getRewardLayer()) openedEarly = openedEarly || episode->canTap();
+            rewardBeforeTalk = rewardBeforeTalk || (episode->getRewardLayer() && !talked);
+        }
+        EXPECT_FALSE(openedEarly) << "a touch could have left for the room before the reward";
+        EXPECT_FALSE(rewardBeforeTalk) << "the closing talk was skipped";
+        EXPECT_TRUE(talked);
+        EXPECT_EQ(only(effectsPlayed(), "doctor3"), std::vector<std::string>{"doctor3_2_1.wav"});
+        EXPECT_TRUE(episode->getRewardLayer());
+        EXPECT_FALSE(episode->getGoButton()) << "a second ending over the reward";
+        EXPECT_TRUE(game()->pass[DoctorLayer::kDoctorStory]);
+    }
 }
 
 }  // namespace
