@@ -2,7 +2,8 @@
 // with its number and praise); an apple let go left of it (error voices numbered by the counter the
 // Mouse and Apple episodes share, the raise below y 35, the re-drop of the last dropped apple from an
 // empty touch); the basket rows in play by progress (a table); the hint only while touch is open; the
-// replaced apple's body leaving the world at once.
+// replaced apple's body leaving the world at once; the last apple counted while the child has called
+// the guide (the closing waits for the guide, touch shut until the go button).
 #include <gtest/gtest.h>
 
 #include <algorithm>

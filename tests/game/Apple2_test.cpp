@@ -1,7 +1,8 @@
 // Apple2: the world as built (shelf, hopper walls, screen edges, ten apple bodies that do not turn);
 // touch open during the opening voice; two apples landing in one frame both counted; an apple that
 // lies outside the count rectangle (bounced out over a wall) not counted and picked again; the
-// crushing after ten and the go button to Apple 3.
+// crushing after ten and the go button to Apple 3, once, also when the last apple comes in while the
+// child has called the guide.
 #include <gtest/gtest.h>
 
 #include <algorithm>

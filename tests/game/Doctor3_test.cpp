@@ -1,7 +1,7 @@
 // Doctor 3 on a layout read through the engine's reader: cures in any order, part 3 on either ear, a
 // wrong drop sent home, a bottle that has cured never taken again (six drops with repeats do not end
 // the episode), the closing guide with its second line or cut short, and the prop reward only on the
-// first completion (stored at once).
+// first completion (stored at once), once, also when the child calls the guide during the last cure.
 #include <gtest/gtest.h>
 
 #include <map>
