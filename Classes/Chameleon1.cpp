@@ -209,6 +209,12 @@ void Chameleon1::touchEnded(stage::Touch* touch, stage::Event* /*event*/) {
     }
 }
 
+void Chameleon1::touchCancelled(stage::Touch* /*touch*/, stage::Event* /*event*/) {
+    if (!dragging_) return;
+    dragging_ = false;
+    ziReturn();
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Play
 // ---------------------------------------------------------------------------------------------------
@@ -298,6 +304,10 @@ void Chameleon1::playV() { playEffect(kPraiseFiles[step % 5]); }
 
 void Chameleon1::ziBack() {
     playError();
+    ziReturn();
+}
+
+void Chameleon1::ziReturn() {
     _canTap = false;
     ziSprite->runAction(stage::Sequence::create(stage::MoveTo::create(kCardBackSeconds, kCardRestAt),
                                                 stage::CallFunc::create([this] { ziDidBack(); })));

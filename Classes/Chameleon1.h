@@ -82,6 +82,8 @@ public:
     // The praise file for the current step ("step % 5" into kPraiseFiles).
     void playV() override;
     void ziBack();
+    // The card moves back to where it waits (0.5 s, touch shut), then ziDidBack.
+    void ziReturn();
     void ziDidBack();
     void runSound();
 
@@ -95,6 +97,9 @@ public:
     // --- platform call-backs ---------------------------------------------------------------------
     void touchMoved(stage::Touch* touch, stage::Event* event) override;
     void touchEnded(stage::Touch* touch, stage::Event* event) override;
+    // A drag the system cancels is no drop: the card goes back where it waits, without an error voice
+    // (left where the finger was, over the long or the guide, it could never be picked up again).
+    void touchCancelled(stage::Touch* touch, stage::Event* event) override;
 
     // --- for the tools and the tests -------------------------------------------------------------
     int getStep() const { return step; }

@@ -109,6 +109,9 @@ void Chameleon3::mentorDidLeave() {
 
 StoryLayer::TouchClaim Chameleon3::claimTouch(stage::Touch* touch) {
     if (!isState(PLAYING)) return TouchClaim::PASSED_ON;
+    // One card at a time: a second finger taking another card would leave the first wherever the
+    // first finger was.
+    if (ziSprite) return TouchClaim::NOT_CLAIMED;
     const Vec2 point = convertToNodeSpace(touch->getLocation());
     for (int n = 0; n < kCardCount; ++n) {
         if (!isTapSprite(cards[static_cast<size_t>(n)], point)) continue;
@@ -133,6 +136,13 @@ void Chameleon3::touchEnded(stage::Touch* /*touch*/, stage::Event* /*event*/) {
     } else {
         ziback();
     }
+    ziSprite = nullptr;
+    setState(PLAYING);
+}
+
+void Chameleon3::touchCancelled(stage::Touch* /*touch*/, stage::Event* /*event*/) {
+    if (!ziSprite) return;
+    ziReturn();
     ziSprite = nullptr;
     setState(PLAYING);
 }
@@ -192,6 +202,10 @@ void Chameleon3::playV() {
 void Chameleon3::ziback() {
     playError();
     playEffect(kWrongSound);  // after the voice, which stops every effect
+    ziReturn();
+}
+
+void Chameleon3::ziReturn() {
     const Spot& spot = kSpots[static_cast<size_t>(ziOrder[static_cast<size_t>(ziIndex)])];
     ziSprite->runAction(stage::MoveTo::create(kBackSeconds, spot.at));
 }

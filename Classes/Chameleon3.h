@@ -65,6 +65,8 @@ public:
     void ziok();
     void ziDidOK(stage::Sprite* card);
     void ziback();
+    // The dragged card moves back to its scatter spot in 0.2 s (its tilt unchanged).
+    void ziReturn();
     // The praise "c1_right<placed % 5 + 1>", by `placed` when it plays.
     void playV() override;
 
@@ -75,6 +77,10 @@ public:
     // --- platform call-backs ---------------------------------------------------------------------
     void touchMoved(stage::Touch* touch, stage::Event* event) override;
     void touchEnded(stage::Touch* touch, stage::Event* event) override;
+    // A drag the system cancels is no drop: the card goes back to its scatter spot, without an error
+    // voice (left where the finger was, in the guide's corner or under the selector's tab, it could
+    // never be picked up again).
+    void touchCancelled(stage::Touch* touch, stage::Event* event) override;
 
     // --- for the tools and the tests -------------------------------------------------------------
     int getPlaced() const { return placed; }

@@ -710,6 +710,7 @@ void Mouse1::mouseHappy() {
     if (!mouse) return;
     mouseBusy = true;
     mouse->stopAllActions();
+    stopWalkSteps();  // a walk cut short by a new cheer
     mouse->runAction(sequenceOf({animationOf(Game::getInstance()->getAnimation("mouse_happy"), 3),
                                  callBack([this] { mouseQianJin(); })}));
 }
@@ -717,7 +718,8 @@ void Mouse1::mouseHappy() {
 void Mouse1::mouseQianJin() {
     stage::Sprite* mouse = getSprite("mouse");
     if (!mouse) return;
-    playEffect(kWalkSound, true);
+    stopWalkSteps();
+    walkEffect_ = playEffect(kWalkSound, true);
     mouse->stopAllActions();
     mouse->runAction(stage::Sequence::create(stage::MoveTo::create(kWalkSeconds, walkTarget(progress)),
                                              stage::CallFunc::create([this] { mouseQianJinEnd(); })));
@@ -726,8 +728,13 @@ void Mouse1::mouseQianJin() {
     }
 }
 
+void Mouse1::stopWalkSteps() {
+    if (walkEffect_ != stage::AudioEngine::NO_EFFECT) stage::AudioEngine::getInstance()->stopEffect(walkEffect_);
+    walkEffect_ = stage::AudioEngine::NO_EFFECT;
+}
+
 void Mouse1::mouseQianJinEnd() {
-    stage::AudioEngine::getInstance()->stopAllEffects();
+    stopWalkSteps();
     mouseBusy = false;
     if (isState(FINISHED)) {
         mouseDidClimbOut();

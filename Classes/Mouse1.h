@@ -237,4 +237,10 @@ protected:
     stage::Sprite* ziSprite = nullptr;  // owned by the layer
     bool mouseBusy = false;
     bool alarmRinging = true;
+
+private:
+    // Stops the looped steps of a walk, if any: only them, so that a voice playing meanwhile (the
+    // guide called during the walk, the next part's character) goes on.
+    void stopWalkSteps();
+    unsigned walkEffect_ = 0;  // the looped "laoshuzou.wav" of the walk under way; NO_EFFECT (0) for none
 };

@@ -1,8 +1,8 @@
 // Chameleon1: the scene as built, the opening voice and the guide, a table of taps and drops through the
 // six cards (steps, states, colours, cards, the bottle, the praise order, the error voices counted over
 // the whole episode, the hint hand with the first card only, taps on the long that only squash it),
-// the guide called while the sixth card is out (the episode does not end), and the ending: the run,
-// the guide, the boy, the go button and Chameleon 2.
+// the guide called while the sixth card is out (the episode does not end), a drag the system cancels
+// (the card goes back), and the ending: the run, the guide, the boy, the go button and Chameleon 2.
 #include <gtest/gtest.h>
 
 #include "Classes/Chameleon1.h"
@@ -267,4 +267,32 @@ TEST_F(Chameleon1Test, TheMenuKeyDoesNothingAndAnyOtherKeyLeavesForTheRoom) {
     EXPECT_EQ(e->getState(), Chameleon1::OPENING);
     host().keyReleased(stage::KeyCode::BACK);
     EXPECT_EQ(game()->currentScene, SCENE_MAIN);
+}
+
+// A drag the system cancels (the app sent to the background, a call coming in) ends no drop: the card
+// goes back to where it waits, without an error voice, and can be dragged into the bottle again. Left
+// where the finger was, over the long (whose box is tested first), it could never be picked up again.
+TEST_F(Chameleon1Test, ACancelledDragSendsTheCardBackWhereItCanBeTakenAgain) {
+    Chameleon1* e = openPlay();
+    tapLong(e);
+    wait(1.25 + 1.05);
+    tapNothing();  // the guide the first card calls
+    wait(1.05);
+    ASSERT_EQ(e->getState(), Chameleon1::CARD_OUT);
+    voicesPlayed();
+    const Vec2 overTheLong{483.0f, 270.0f};
+    host().touchDown(worldCentre(e->getZi()).x, worldCentre(e->getZi()).y);
+    host().step(1);
+    host().touchMove(overTheLong.x, overTheLong.y);
+    host().step(1);
+    host().touchCancel(overTheLong.x, overTheLong.y);
+    wait(0.6);
+    EXPECT_NEAR(e->getZi()->getPositionX(), Chameleon1::kCardRestAt.x, 0.01f);
+    EXPECT_EQ(e->getState(), Chameleon1::CARD_OUT);
+    EXPECT_TRUE(e->canTap());
+    EXPECT_EQ(e->getOwnErrorCount(), 0) << "a cancel is no wrong drop";
+    EXPECT_TRUE(only(voicesPlayed(), "c1_error").empty());
+    dropCard(e, kBottle);
+    EXPECT_EQ(e->getState(), Chameleon1::WAITING);
+    EXPECT_EQ(e->getBottle()->getResourceName(), "chameleon1_bottle2.png");
 }

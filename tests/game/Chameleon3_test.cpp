@@ -1,8 +1,9 @@
 // Chameleon3: the scene as built and the shuffled scatter spots; a table of drops (a card only on its
 // own place, a card only overlapping another's place sent back, praise by `placed`, error voices
 // counted over the episode); the lowest-numbered card deciding where cards overlap; a second card
-// dragged while one settles, each counted once; the walk home and the prop reward, stored at once; a
-// later completion with the go button.
+// dragged while one settles, each counted once; a cancelled drag and a second finger during a drag
+// (no card left out of place); the walk home and the prop reward, stored at once; a later completion
+// with the go button.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -253,4 +254,53 @@ TEST_F(Chameleon3Test, ALaterCompletionShowsTheGoButtonAndLeavesTheFlags) {
     EXPECT_FALSE(game()->newPropFlag);
     tapAt({100.0f, 100.0f});
     EXPECT_EQ(game()->currentScene, SCENE_MAIN);
+}
+
+// A drag the system cancels (the app sent to the background, a call coming in) is no drop: the card
+// goes back to its scatter spot, without an error voice, and can be placed again. Left where the
+// finger was, in the guide's corner (tested first), it could never be picked up again.
+TEST_F(Chameleon3Test, ACancelledDragSendsTheCardBackToItsSpot) {
+    Chameleon3* e = openPlay();
+    const Vec2 inTheGuideCorner{960.0f, 510.0f};
+    const Vec2 from = worldCentre(e->getCard(3)) + Vec2{15.0f, -25.0f};
+    host().touchDown(from.x, from.y);
+    host().step(1);
+    host().touchMove(inTheGuideCorner.x, inTheGuideCorner.y);
+    host().step(1);
+    host().touchCancel(inTheGuideCorner.x, inTheGuideCorner.y);
+    wait(0.3);
+    EXPECT_EQ(e->getCard(3)->getPosition(), Chameleon3::kSpots[3].at);
+    EXPECT_EQ(e->getOwnErrorCount(), 0) << "a cancel is no wrong drop";
+    EXPECT_TRUE(only(voicesPlayed(), "c1_error").empty());
+    EXPECT_FALSE(e->isMentorShown());
+    drop(e, 3, Chameleon3::kSettledAt[3]);
+    EXPECT_TRUE(e->isCardDone(3));
+}
+
+// A second finger on another card while one is dragged takes nothing: the first finger goes on
+// with its card, and the card under the second stays on its spot. (Taking it switched the drag to
+// it and left the first card wherever the first finger was, out of place and maybe out of reach.)
+TEST_F(Chameleon3Test, ASecondFingerOnAnotherCardDuringADragTakesNothing) {
+    Chameleon3* e = openPlay();
+    const Vec2 first = worldCentre(e->getCard(3)) + Vec2{15.0f, -25.0f};
+    const Vec2 second = worldCentre(e->getCard(4)) + Vec2{15.0f, -25.0f};
+    const Vec2 place = Chameleon3::kSettledAt[3] + Vec2{15.0f, -25.0f};
+    host().touchDown(first.x, first.y, 0);
+    host().step(1);
+    host().touchMove(first.x - 40.0f, first.y - 40.0f, 0);
+    host().step(1);
+    host().touchDown(second.x, second.y, 1);
+    host().step(1);
+    host().touchMove(place.x, place.y, 0);
+    host().step(1);
+    host().touchUp(place.x, place.y, 0);
+    host().step(1);
+    host().touchMove(100.0f, 100.0f, 1);
+    host().touchUp(100.0f, 100.0f, 1);
+    wait(1.0);
+    EXPECT_TRUE(e->isCardDone(3));
+    EXPECT_FALSE(e->isCardDone(4));
+    EXPECT_EQ(e->getCard(4)->getPosition(), Chameleon3::kSpots[4].at);
+    EXPECT_EQ(e->getCard(3)->getPosition(), Chameleon3::kSettledAt[3]);
+    EXPECT_EQ(e->getOwnErrorCount(), 0);
 }

@@ -213,3 +213,25 @@ TEST_F(Mouse1Test, TheLoadingSceneBuildsTheThreeMouseEpisodes) {
         EXPECT_EQ(scene->getChildren()[0]->getDescription(), c.layer);
     }
 }
+
+// The end of the mouse's walk stops its steps, and only them: a guide called while the mouse cheers
+// and walks goes on talking when the mouse arrives (stopping every effect cut its instruction off
+// mid-sentence while it stood there talking silently).
+TEST_F(Mouse1Test, TheMouseArrivingStopsItsStepsButNotTheGuidesVoice) {
+    Mouse1* e = showEpisode(Mouse1::create());
+    openPlay(e);
+    tapPart(e, Mouse1::PART_ALARM);
+    for (int frame = 0; frame < 60 * 5 && !e->canTap(); ++frame) host().step(1);
+    ASSERT_TRUE(e->canTap());
+    ASSERT_TRUE(e->isMouseBusy()) << "the mouse cheers, then walks";
+    tapAt({960.0f, 500.0f});  // the guide
+    wait(1.05);
+    ASSERT_TRUE(e->isMentorShown());
+    for (int frame = 0; frame < 60 * 3 && e->isMouseBusy(); ++frame) host().step(1);
+    ASSERT_FALSE(e->isMouseBusy()) << "the walk did not end";
+    ASSERT_TRUE(e->isMentorShown()) << "the guide still talks when the mouse arrives";
+    std::vector<std::string> live;
+    for (unsigned id : audio().liveEffectIds()) live.push_back(audio().effectName(id));
+    EXPECT_EQ(count(live, "MOUSE1_MENTOR1.mp3"), 1) << "the guide's voice goes on";
+    EXPECT_EQ(count(live, "laoshuzou.wav"), 0) << "the steps end with the walk";
+}
