@@ -24,6 +24,7 @@ namespace {
 // Timer keys on the layer.
 constexpr const char* kMentorDisapearKey = "mentorDisapear";
 constexpr const char* kSecondVoiceKey = "playSound2";
+constexpr const char* kRecordFinishKey = "recordFinishedStory";
 
 constexpr stage::Vec2 kMentorFrameAt{940.0f, 530.0f};  // where the guide made from its frame starts
 constexpr const char* kAppearSound = "s9.wav";
@@ -47,6 +48,18 @@ StoryLayer::StoryLayer(const StoryEpisode& episode, const Settings& episodeSetti
     : settings(episodeSettings), episode_(episode) {
     assert(episode.number >= 1 && episode.number <= 3 && "an episode is number 1, 2 or 3 of its story");
     assert(episode.story >= 0 && episode.story < Game::kStoryCount && "an episode belongs to one of the five stories");
+    if (episode_.number == 3) {
+        // Decided now, so that the story recorded at its finish still ends in the prop reward.
+        firstCompletion_ = !Game::getInstance()->pass[static_cast<size_t>(episode_.story)];
+        // The story is stored the moment its last episode's goal is met, not when the prop comes in
+        // after the closing talk: a child who leaves during that talk (the back key, the selector) or
+        // whose game is closed there keeps the finished story.
+        if (firstCompletion_) {
+            schedule([this](float) {
+                if (isEpisodeFinished()) recordFinishedStory();
+            }, kRecordFinishKey);
+        }
+    }
 }
 
 StoryLayer::~StoryLayer() = default;
@@ -282,10 +295,10 @@ void StoryLayer::didGameOver(float /*dt*/) {
         return;
     }
     if (settings.endingClearsTouch) _canTap = false;
-    if (Game::getInstance()->pass[static_cast<size_t>(episode_.story)]) {
-        showGo();
-    } else {
+    if (firstCompletion_) {
         showDaoJu();
+    } else {
+        showGo();
     }
 }
 
@@ -309,8 +322,6 @@ void StoryLayer::showGo() {
 
 void StoryLayer::showDaoJu() {
     const PropReward& reward = settings.reward;
-    Game* game = Game::getInstance();
-    const size_t story = static_cast<size_t>(episode_.story);
     if (!reward.leavesTouchAlone) lockedTouch();
     playEffect(kRewardSound);
     // The dark layer dims the whole episode; the selector above it would stay bright (and, on a
@@ -337,13 +348,19 @@ void StoryLayer::showDaoJu() {
     prop->runAction(stage::Sequence::create(stage::ScaleTo::create(kRewardScaleSeconds, 1.0f),
                                             stage::CallFunc::create([this] { didEnd(); })));
 
-    if (!game->pass[story]) {
-        game->lock[story] = false;  // the story's character page opens
-        game->light[story] = true;
-        game->pass[story] = true;
-        game->newPropFlag = 1;
-        if (!reward.leavesSavingToRoom) game->saveData();
-    }
+    recordFinishedStory();
+}
+
+void StoryLayer::recordFinishedStory() {
+    unschedule(kRecordFinishKey);
+    Game* game = Game::getInstance();
+    const size_t story = static_cast<size_t>(episode_.story);
+    if (game->pass[story]) return;
+    game->lock[story] = false;  // the story's character page opens
+    game->light[story] = true;
+    game->pass[story] = true;
+    game->newPropFlag = 1;
+    if (!settings.reward.leavesSavingToRoom) game->saveData();
 }
 
 void StoryLayer::didEnd() { unlockedTouch(); }

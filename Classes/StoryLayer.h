@@ -240,11 +240,15 @@ public:
     virtual void showGo();
     // The prop reward (Settings::reward): the story's prop zooms in over a dark layer with the
     // sparkle, the episode selector is hidden so that nothing stays bright above the dark layer, and
-    // on the first completion the story's flags are set (lock cleared, light and pass set, Game's
-    // newPropFlag set) and, unless the room is to save them, stored at once.
+    // the story is recorded if it was not yet (recordFinishedStory).
     virtual void showDaoJu();
     // The prop has come in: touch opens.
     virtual void didEnd();
+    // The first completion of the story: its flags are set (lock cleared, light and pass set, Game's
+    // newPropFlag set) and, unless the room is to save them, stored at once. A third episode calls it
+    // in the frame its goal is met (isEpisodeFinished) and again from the prop reward; only the first
+    // call changes anything.
+    void recordFinishedStory();
 
     // --- platform call-backs ---------------------------------------------------------------------
     // The touch dispatch (file comment); an episode overriding it calls this one for the dispatch.
@@ -352,5 +356,6 @@ private:
     std::map<std::string, stage::RefPtr<stage::Sprite>> namedSprites;
     stage::Sprite* goButton_ = nullptr;        // owned by the layer
     stage::LayerColor* rewardLayer_ = nullptr; // owned by the layer
+    bool firstCompletion_ = false;             // a third episode of a story not finished before
     static inline int programErrorCount_ = 0;
 };

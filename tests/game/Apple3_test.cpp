@@ -101,14 +101,17 @@ TEST_F(Apple3Test, TenCupsLineUpAlongTheBottomAndTheRewardIsStoredAtOnceOnlyTheF
     runUntil([&] { return e->getFilledCupCount() == 10 && !e->getFilledCup(10)->getNumberOfRunningActions(); }, 4.0);
     EXPECT_EQ(e->getFilledCup(10)->getPosition(), (Vec2{950.0f, 60.0f}));
     EXPECT_EQ(e->getFilledCup(1)->getPosition(), (Vec2{50.0f, 60.0f}));
-    EXPECT_FALSE(game()->pass[3]);
-    // The number voice, the closing talk (1.0 s, 3.5 s to the second line, 3.0 s to the leave), the reward.
-    wait(0.5 + 1.0 + 3.5 + 3.0 + 1.1);
+    // The story is recorded and stored the moment the tenth cup is filled, before the closing talk.
     EXPECT_TRUE(game()->pass[3]);
     EXPECT_TRUE(game()->light[3]);
     EXPECT_FALSE(game()->lock[3]);
-    EXPECT_NE(e->getRewardLayer(), nullptr);
     EXPECT_TRUE(std::filesystem::exists(writable() / "savedata")) << "stored at once";
+    EXPECT_EQ(e->getRewardLayer(), nullptr);
+    // The number voice, the closing talk (1.0 s, 3.5 s to the second line, 3.0 s to the leave), and
+    // still the reward of a first completion.
+    wait(0.5 + 1.0 + 3.5 + 3.0 + 1.1);
+    EXPECT_NE(e->getRewardLayer(), nullptr);
+    EXPECT_EQ(e->getGoButton(), nullptr);
 
     // A second completion shows the go button and leaves the flags as they are.
     game()->light[3] = false;
