@@ -270,6 +270,13 @@ void Cbackhome::fadeoutCallBack() {
 }
 
 void Cbackhome::gameOver() {
+    // The closing talk runs on the bear's actions: a routine that a tap on the bear started (and its
+    // timer, or a touch that cuts its talk) would stop them, and the end would never come. The bear
+    // finishes the story now and ignores touches from here on.
+    unschedule(kTalkKey);
+    guideTalking = false;
+    guideBusy = true;
+    guide->stopAllActions();
     guide->runAction(stage::Sequence::create(train::frames(train::kBearOutFormat, 1, 5, train::kBearFrameSeconds),
                                              stage::JumpTo::create(0.3f, train::kBearTalkAt, train::kBearJumpHeight, 1),
                                              stage::CallFunc::create([this] { gameOverCallBack(); })));

@@ -152,6 +152,40 @@ TEST_F(CbackhomeTest, ASecondFinishShowsTheGoButtonAndLeavesTheFlags) {
     EXPECT_EQ(game->currentScene, SCENE_MAIN);
 }
 
+TEST_F(CbackhomeTest, TheBearTappedAroundItsLastTalkStillLeadsToTheEnd) {
+    // Seconds after the fifth right drop: its large picture fades out at 1.5, the bear comes down
+    // and talks from 2.45 and goes back up from 7.45. A routine started by a tap on the bear, or a
+    // touch that cuts its talk, must not stop the closing steps.
+    struct Case {
+        const char* what;
+        double bearTapAt;  // after the fifth drop
+        double cutTalkAt;  // a touch elsewhere, 0 for none
+    } const cases[] = {
+        {"the bear tapped during the last talk", 3.0, 0},
+        {"and its talk cut while it goes back up", 3.0, 7.6},
+        {"the bear tapped before the last fade, its talk cut as it comes down", 0.8, 2.2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Game* game = Game::getInstance();
+        game->pass[1] = false;
+        Cbackhome* scene = matching();
+        for (int i = 0; i < 5; ++i) {
+            drag(kRide[i], kHead[i]);
+            if (i < 4) wait(0.2);
+        }
+        wait(c.bearTapAt);
+        tapAt({940, 500});
+        if (c.cutTalkAt > 0) {
+            wait(c.cutTalkAt - c.bearTapAt);
+            tapNothing();
+        }
+        wait(14.0);
+        EXPECT_EQ(scene->fadeCount, 5);
+        EXPECT_NE(scene->prop, nullptr) << "the end never came: only the back key leaves";
+    }
+}
+
 TEST_F(CbackhomeTest, TheBearsTalkIsCutByATouchOnceTheListenerIsThere) {
     Cbackhome* scene = matching();
     tapAt({940, 530});
