@@ -133,6 +133,30 @@ TEST_F(CbackhomeTest, AFirstFinishShowsThePropAndATouchSavesTheStoryAtOnce) {
     EXPECT_EQ(bytes[11], 1);
 }
 
+TEST_F(CbackhomeTest, TheStoryIsRecordedWhenThePropShowsSoTheBackKeyThereKeepsIt) {
+    Game* game = Game::getInstance();
+    game->lock[1] = true;
+    game->pass[1] = false;
+    game->light[1] = false;
+    game->newPropFlag = 0;
+    Cbackhome* scene = matching();
+    finish(scene);
+    ASSERT_NE(scene->prop, nullptr);
+    // Saved with the prop, before any touch: a child who leaves by the back key or the selector, or
+    // whose game is closed here, still has the story.
+    std::vector<uint8_t> bytes = saved();
+    ASSERT_EQ(bytes.size(), 28u);
+    EXPECT_EQ(bytes[1], 0);
+    EXPECT_EQ(bytes[6], 1);
+    EXPECT_EQ(bytes[11], 1);
+    scene->keyReleased(6, nullptr);
+    EXPECT_EQ(game->currentScene, SCENE_MAIN);
+    EXPECT_FALSE(game->lock[1]);
+    EXPECT_TRUE(game->pass[1]);
+    EXPECT_TRUE(game->light[1]);
+    EXPECT_EQ(game->newPropFlag, 1);
+}
+
 TEST_F(CbackhomeTest, ASecondFinishShowsTheGoButtonAndLeavesTheFlags) {
     Game* game = Game::getInstance();
     game->lock[1] = false;
