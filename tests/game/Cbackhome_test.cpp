@@ -1,7 +1,10 @@
 // Going home: the drags to the heads (right, wrong, a character gliding back not taken, a plain tap
-// saying no name), the car taps, and the end: the prop of a first finish that records and saves the
-// story at once with the new-prop flag, and on a second finish the go button that leaves the flags.
+// saying no name), the car taps, and the end: the prop of a first finish, shown with the story
+// recorded and saved with the new-prop flag, the closing talk that a tap on the bear cannot stop, and
+// on a second finish the go button that leaves the flags.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "Classes/Game.h"
 #include "Classes/Loading.h"
@@ -106,55 +109,41 @@ TEST_F(CbackhomeTest, APlainTapOnACharacterSaysNoNameAndACarTapDoesNotBounceItsR
     EXPECT_EQ(scene->ziSprite[1]->getNumberOfRunningActions(), 0u);
 }
 
-TEST_F(CbackhomeTest, AFirstFinishShowsThePropAndATouchSavesTheStoryAtOnce) {
-    Game* game = Game::getInstance();
-    game->lock[1] = true;
-    game->pass[1] = false;
-    game->light[1] = false;
-    game->newPropFlag = 0;
-    Cbackhome* scene = matching();
-    finish(scene);
-    ASSERT_NE(scene->prop, nullptr);
-    EXPECT_EQ(scene->goButton, nullptr);
-    EXPECT_NE(scene->rewardVeil, nullptr);
-    EXPECT_TRUE(has(effectsAndStops(), "s7.wav"));
-    EXPECT_FALSE(scene->whistleOn);
-    tapNothing();
-    EXPECT_FALSE(game->lock[1]);
-    EXPECT_TRUE(game->pass[1]);
-    EXPECT_TRUE(game->light[1]);
-    EXPECT_EQ(game->newPropFlag, 1);
-    EXPECT_EQ(game->currentScene, SCENE_MAIN);
-    // Saved before the room is reached: the train's flags at bytes 1, 6 and 11.
-    std::vector<uint8_t> bytes = saved();
-    ASSERT_EQ(bytes.size(), 28u);
-    EXPECT_EQ(bytes[1], 0);
-    EXPECT_EQ(bytes[6], 1);
-    EXPECT_EQ(bytes[11], 1);
-}
-
-TEST_F(CbackhomeTest, TheStoryIsRecordedWhenThePropShowsSoTheBackKeyThereKeepsIt) {
-    Game* game = Game::getInstance();
-    game->lock[1] = true;
-    game->pass[1] = false;
-    game->light[1] = false;
-    game->newPropFlag = 0;
-    Cbackhome* scene = matching();
-    finish(scene);
-    ASSERT_NE(scene->prop, nullptr);
-    // Saved with the prop, before any touch: a child who leaves by the back key or the selector, or
-    // whose game is closed here, still has the story.
-    std::vector<uint8_t> bytes = saved();
-    ASSERT_EQ(bytes.size(), 28u);
-    EXPECT_EQ(bytes[1], 0);
-    EXPECT_EQ(bytes[6], 1);
-    EXPECT_EQ(bytes[11], 1);
-    scene->keyReleased(6, nullptr);
-    EXPECT_EQ(game->currentScene, SCENE_MAIN);
-    EXPECT_FALSE(game->lock[1]);
-    EXPECT_TRUE(game->pass[1]);
-    EXPECT_TRUE(game->light[1]);
-    EXPECT_EQ(game->newPropFlag, 1);
+TEST_F(CbackhomeTest, AFirstFinishSavesTheStoryWithThePropAndEveryWayOutKeepsIt) {
+    // Saved with the prop, before any touch: a child who leaves by the back key (or the selector),
+    // or whose game is closed there, still has the story.
+    for (bool byBackKey : {false, true}) {
+        SCOPED_TRACE(byBackKey ? "the back key" : "a touch");
+        std::filesystem::remove(saveDataFile());
+        Game* game = Game::getInstance();
+        game->lock[1] = true;
+        game->pass[1] = false;
+        game->light[1] = false;
+        game->newPropFlag = 0;
+        Cbackhome* scene = matching();
+        finish(scene);
+        ASSERT_NE(scene->prop, nullptr);
+        EXPECT_EQ(scene->goButton, nullptr);
+        EXPECT_NE(scene->rewardVeil, nullptr);
+        EXPECT_TRUE(has(effectsAndStops(), "s7.wav"));
+        EXPECT_FALSE(scene->whistleOn);
+        // The train's flags at bytes 1, 6 and 11.
+        std::vector<uint8_t> bytes = saved();
+        ASSERT_EQ(bytes.size(), 28u);
+        EXPECT_EQ(bytes[1], 0);
+        EXPECT_EQ(bytes[6], 1);
+        EXPECT_EQ(bytes[11], 1);
+        if (byBackKey) {
+            scene->keyReleased(6, nullptr);
+        } else {
+            tapNothing();
+        }
+        EXPECT_FALSE(game->lock[1]);
+        EXPECT_TRUE(game->pass[1]);
+        EXPECT_TRUE(game->light[1]);
+        EXPECT_EQ(game->newPropFlag, 1);
+        EXPECT_EQ(game->currentScene, SCENE_MAIN);
+    }
 }
 
 TEST_F(CbackhomeTest, ASecondFinishShowsTheGoButtonAndLeavesTheFlags) {
