@@ -270,6 +270,13 @@ void Cbackhome::fadeoutCallBack() {
 }
 
 void Cbackhome::gameOver() {
+    // The closing talk runs on the bear's actions: a routine that a tap on the bear started (and its
+    // timer, or a touch that cuts its talk) would stop them, and the end would never come. The bear
+    // finishes the story now and ignores touches from here on.
+    unschedule(kTalkKey);
+    guideTalking = false;
+    guideBusy = true;
+    guide->stopAllActions();
     guide->runAction(stage::Sequence::create(train::frames(train::kBearOutFormat, 1, 5, train::kBearFrameSeconds),
                                              stage::JumpTo::create(0.3f, train::kBearTalkAt, train::kBearJumpHeight, 1),
                                              stage::CallFunc::create([this] { gameOverCallBack(); })));
@@ -294,6 +301,9 @@ void Cbackhome::gameOverCallBackCallBackCallBack() {
         showgo();
         return;
     }
+    // The story is finished here, with its reward: it is recorded and saved now, so that leaving by
+    // the back key or the selector, or a game closed over the prop, keeps it.
+    recordFinish();
     train::playEffect(kRewardSound);
     stage::RefPtr<stage::LayerColor> veil = stage::LayerColor::create(stage::Color4B(0, 0, 0, kVeilOpacity), 1024.0f, 576.0f);
     rewardVeil = veil.get();
@@ -313,19 +323,22 @@ void Cbackhome::showgo() {
     goButton->runAction(train::pulse(1.4f, 1.0f, 1.0f));
 }
 
-void Cbackhome::realEnd() {
+void Cbackhome::recordFinish() {
     Game* game = Game::getInstance();
-    if (!game->pass[kTrainStory]) {
-        game->lock[kTrainStory] = false;
-        game->light[kTrainStory] = true;
-        game->pass[kTrainStory] = true;
-        // The boy announces the new prop, as after every other story's first finish.
-        game->newPropFlag = 1;
-        // Kept at once: a child who closes the game before the room still has the story.
-        game->saveData();
-    }
+    if (game->pass[kTrainStory]) return;
+    game->lock[kTrainStory] = false;
+    game->light[kTrainStory] = true;
+    game->pass[kTrainStory] = true;
+    // The boy announces the new prop, as after every other story's first finish.
+    game->newPropFlag = 1;
+    // Kept at once: a child who closes the game before the room still has the story.
+    game->saveData();
+}
+
+void Cbackhome::realEnd() {
+    recordFinish();
     train::playEffect(train::kLeaveSound);
-    game->loadingScene(SCENE_MAIN);
+    Game::getInstance()->loadingScene(SCENE_MAIN);
 }
 
 void Cbackhome::playWu() { train::playEffect(train::kWhistle); }

@@ -6,9 +6,9 @@
 // drop seats it under the head with its voice, a reward voice 1 s later and a large picture of the
 // character that fades in and out; a wrong drop glides it back to its car (it cannot be picked up
 // until it is there) with a wrong voice. The name voice starts with a drag's first movement. After
-// the fifth large picture the bear speaks a last time; a first finish shows the story's prop over a
-// dark veil, a later one a pulsing go button; the next touch records the story as finished, saves the
-// progress at once and returns to the main scene through the loading scene.
+// the fifth large picture the bear speaks a last time; a first finish records the story as finished,
+// saves the progress at once and shows the story's prop over a dark veil, a later one a pulsing go
+// button; the next touch returns to the main scene through the loading scene.
 // Smoke puffs count frames of the 1/60 s clock (one every 30 frames, the first on the first frame);
 // the whistle repeats every 2 s while it is on. Every sound is an engine effect. Slots are 0 to 4.
 // Depends on: engine/scene, engine/actions, engine/input, TrainParts, SelectManager, Game.
@@ -95,6 +95,9 @@ public:
     void gameOverCallBackCallBack(float dt);
     void gameOverCallBackCallBackCallBack();
     void showgo();
+    // A first finish: opens the character page, lights the prop, passes the story, sets the new-prop
+    // flag and saves; nothing when the story was passed before.
+    void recordFinish();
     void realEnd();
     void playWu();
     void removeyan(stage::Node* puff);

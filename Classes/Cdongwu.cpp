@@ -147,6 +147,8 @@ void Cdongwu::playZhiYinJumpAnimation() {
 }
 
 void Cdongwu::playZhiYinShuoHuaAnimation() {
+    // A talk cut short during its second line leaves that line's timer due: it must not end this one.
+    unschedule(kTalkKey);
     guideTalking = true;
     guide->runAction(train::framesForever(train::kBearTalkFormat, 1, 10, train::kBearFrameSeconds));
     train::playEffect(kBearVoice1);

@@ -5,6 +5,7 @@
 #include "Classes/SceneListeners.h"
 #include "Classes/SelectManager.h"
 #include "Classes/TrainParts.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"
@@ -213,7 +214,10 @@ bool Czashibei::touchBegan(stage::Touch* touch, stage::Event* /*event*/) {
         shovelHeld = true;
     }
     if (goSign) {
-        // A touch anywhere leaves: going home comes in directly, without the loading scene.
+        // A touch anywhere leaves: going home comes in directly, without the loading scene, which
+        // would have stopped the departure's looped rumble; it stops here, not under going home.
+        if (trainSoundId != stage::AudioEngine::NO_EFFECT) stage::AudioEngine::getInstance()->stopEffect(trainSoundId);
+        trainSoundId = stage::AudioEngine::NO_EFFECT;
         train::playEffect(train::kLeaveSound);
         stage::Director::getInstance()->replaceScene(stage::TransitionSlideInB::create(0.5f, Cbackhome::createScene()));
     }
@@ -301,8 +305,8 @@ void Czashibei::playEndAnimation() {
     train->runAction(moveby());
     for (stage::Sprite* car : animal) car->runAction(moveby());
     for (stage::Sprite* zi : ziSprite) zi->runAction(zimoveby());
-    // Looped; the scene never stops it (the next scene's change of sounds does).
-    train::playEffect(kTrainSound, true);
+    // Looped until the scene is left.
+    trainSoundId = stage::AudioEngine::getInstance()->playEffect(kTrainSound, true, 1.0f, 0.0f, 1.0f);
     wheels->runAction(train::framesForever(train::kWheelsFormat, 1, 9, train::kWheelFrameSeconds));
 }
 

@@ -6,8 +6,8 @@
 // child drags the shovel onto a tablet: it digs, the tablet breaks, the character pops up with its
 // voice and a reward voice 1 s later. When all five are out the train pulls the cars, which carry
 // the characters, across the screen ("huoche.mp3" looped); once the horse car reaches x 1024 a
-// pulsing go sign shows, and a touch anywhere slides the going-home scene (Cbackhome) in from the
-// bottom directly, without the loading scene.
+// pulsing go sign shows, and a touch anywhere stops the looped rumble and slides the going-home scene
+// (Cbackhome) in from the bottom directly, without the loading scene.
 // Smoke puffs count frames of the 1/60 s clock (every 30 frames, every 10 in the departure); the
 // whistle repeats every 2 s while it is on. Every sound is an engine effect. Slots are 0 to 4 here.
 // Depends on: engine/scene, engine/actions, engine/input, TrainParts, SelectManager, Game, Cbackhome.
@@ -109,4 +109,6 @@ public:
     std::array<bool, kSlots> tabletDug{};
     bool whistleOn = false;
     float whistleTimer = 0.0f;
+    // The looped rumble of the departure, stopped when going home slides in (0 while none plays).
+    unsigned trainSoundId = 0;
 };

@@ -1,7 +1,10 @@
 // Going home: the drags to the heads (right, wrong, a character gliding back not taken, a plain tap
-// saying no name), the car taps, and the end: the prop of a first finish that records and saves the
-// story at once with the new-prop flag, and on a second finish the go button that leaves the flags.
+// saying no name), the car taps, and the end: the prop of a first finish, shown with the story
+// recorded and saved with the new-prop flag, the closing talk that a tap on the bear cannot stop, and
+// on a second finish the go button that leaves the flags.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "Classes/Game.h"
 #include "Classes/Loading.h"
@@ -106,31 +109,41 @@ TEST_F(CbackhomeTest, APlainTapOnACharacterSaysNoNameAndACarTapDoesNotBounceItsR
     EXPECT_EQ(scene->ziSprite[1]->getNumberOfRunningActions(), 0u);
 }
 
-TEST_F(CbackhomeTest, AFirstFinishShowsThePropAndATouchSavesTheStoryAtOnce) {
-    Game* game = Game::getInstance();
-    game->lock[1] = true;
-    game->pass[1] = false;
-    game->light[1] = false;
-    game->newPropFlag = 0;
-    Cbackhome* scene = matching();
-    finish(scene);
-    ASSERT_NE(scene->prop, nullptr);
-    EXPECT_EQ(scene->goButton, nullptr);
-    EXPECT_NE(scene->rewardVeil, nullptr);
-    EXPECT_TRUE(has(effectsAndStops(), "s7.wav"));
-    EXPECT_FALSE(scene->whistleOn);
-    tapNothing();
-    EXPECT_FALSE(game->lock[1]);
-    EXPECT_TRUE(game->pass[1]);
-    EXPECT_TRUE(game->light[1]);
-    EXPECT_EQ(game->newPropFlag, 1);
-    EXPECT_EQ(game->currentScene, SCENE_MAIN);
-    // Saved before the room is reached: the train's flags at bytes 1, 6 and 11.
-    std::vector<uint8_t> bytes = saved();
-    ASSERT_EQ(bytes.size(), 28u);
-    EXPECT_EQ(bytes[1], 0);
-    EXPECT_EQ(bytes[6], 1);
-    EXPECT_EQ(bytes[11], 1);
+TEST_F(CbackhomeTest, AFirstFinishSavesTheStoryWithThePropAndEveryWayOutKeepsIt) {
+    // Saved with the prop, before any touch: a child who leaves by the back key (or the selector),
+    // or whose game is closed there, still has the story.
+    for (bool byBackKey : {false, true}) {
+        SCOPED_TRACE(byBackKey ? "the back key" : "a touch");
+        std::filesystem::remove(saveDataFile());
+        Game* game = Game::getInstance();
+        game->lock[1] = true;
+        game->pass[1] = false;
+        game->light[1] = false;
+        game->newPropFlag = 0;
+        Cbackhome* scene = matching();
+        finish(scene);
+        ASSERT_NE(scene->prop, nullptr);
+        EXPECT_EQ(scene->goButton, nullptr);
+        EXPECT_NE(scene->rewardVeil, nullptr);
+        EXPECT_TRUE(has(effectsAndStops(), "s7.wav"));
+        EXPECT_FALSE(scene->whistleOn);
+        // The train's flags at bytes 1, 6 and 11.
+        std::vector<uint8_t> bytes = saved();
+        ASSERT_EQ(bytes.size(), 28u);
+        EXPECT_EQ(bytes[1], 0);
+        EXPECT_EQ(bytes[6], 1);
+        EXPECT_EQ(bytes[11], 1);
+        if (byBackKey) {
+            scene->keyReleased(6, nullptr);
+        } else {
+            tapNothing();
+        }
+        EXPECT_FALSE(game->lock[1]);
+        EXPECT_TRUE(game->pass[1]);
+        EXPECT_TRUE(game->light[1]);
+        EXPECT_EQ(game->newPropFlag, 1);
+        EXPECT_EQ(game->currentScene, SCENE_MAIN);
+    }
 }
 
 TEST_F(CbackhomeTest, ASecondFinishShowsTheGoButtonAndLeavesTheFlags) {
@@ -150,6 +163,40 @@ TEST_F(CbackhomeTest, ASecondFinishShowsTheGoButtonAndLeavesTheFlags) {
     EXPECT_FALSE(game->light[1]);
     EXPECT_EQ(game->newPropFlag, 0);
     EXPECT_EQ(game->currentScene, SCENE_MAIN);
+}
+
+TEST_F(CbackhomeTest, TheBearTappedAroundItsLastTalkStillLeadsToTheEnd) {
+    // Seconds after the fifth right drop: its large picture fades out at 1.5, the bear comes down
+    // and talks from 2.45 and goes back up from 7.45. A routine started by a tap on the bear, or a
+    // touch that cuts its talk, must not stop the closing steps.
+    struct Case {
+        const char* what;
+        double bearTapAt;  // after the fifth drop
+        double cutTalkAt;  // a touch elsewhere, 0 for none
+    } const cases[] = {
+        {"the bear tapped during the last talk", 3.0, 0},
+        {"and its talk cut while it goes back up", 3.0, 7.6},
+        {"the bear tapped before the last fade, its talk cut as it comes down", 0.8, 2.2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Game* game = Game::getInstance();
+        game->pass[1] = false;
+        Cbackhome* scene = matching();
+        for (int i = 0; i < 5; ++i) {
+            drag(kRide[i], kHead[i]);
+            if (i < 4) wait(0.2);
+        }
+        wait(c.bearTapAt);
+        tapAt({940, 500});
+        if (c.cutTalkAt > 0) {
+            wait(c.cutTalkAt - c.bearTapAt);
+            tapNothing();
+        }
+        wait(14.0);
+        EXPECT_EQ(scene->fadeCount, 5);
+        EXPECT_NE(scene->prop, nullptr) << "the end never came: only the back key leaves";
+    }
 }
 
 TEST_F(CbackhomeTest, TheBearsTalkIsCutByATouchOnceTheListenerIsThere) {

@@ -1,6 +1,7 @@
 // The animal train: the drags (right and wrong drops, two characters picked up together, a seated one
-// not picked again), the animal taps, the bear's talk cut by a touch, the frame-counted puffs and the
-// whistle, the departure's go sign and the direct slide-in to the stone tablets.
+// not picked again), the animal taps, the bear's talk cut by a touch (its timer then ending no later
+// talk), the frame-counted puffs and the whistle, the departure's go sign and the direct slide-in to
+// the stone tablets.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -165,6 +166,25 @@ TEST_F(CdongwuTest, ATouchCutsTheBearsTalkAndTheLaterTimerDoesNothing) {
     wait(0.3);
     tapAt(scene->guide->getPosition());
     EXPECT_FALSE(has(effectsAndStops(), "s9.wav"));
+}
+
+TEST_F(CdongwuTest, ACutTalksTimerDoesNotEndTheNextTalk) {
+    Cdongwu* scene = showEpisode(Cdongwu::create());
+    wait(5.2 + 6.5);  // the second line has begun and set its 5 s timer
+    ASSERT_TRUE(scene->guideTalking);
+    tapNothing();
+    wait(2.0);
+    ASSERT_FALSE(scene->guideBusy);
+    // Asked again at once, the bear talks again; the cut talk's timer is due 1.3 s into it.
+    tapAt({940, 530});
+    wait(1.5);
+    ASSERT_TRUE(scene->guideTalking);
+    effectsAndStops();
+    wait(1.5);
+    EXPECT_TRUE(scene->guideTalking) << "the new talk was ended by the timer of the one cut before";
+    EXPECT_FALSE(has(effectsAndStops(), "s10.mp3"));
+    wait(4.5);  // 6 s into the new talk
+    EXPECT_TRUE(has(effectsAndStops(), "zhiyin2.mp3")) << "the new talk says its second line";
 }
 
 TEST_F(CdongwuTest, PuffsAndWhistleCountFramesOfTheClock) {

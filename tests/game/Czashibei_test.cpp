@@ -1,6 +1,7 @@
 // The stone tablets: the shovel's drops (on a tablet, between tablets, on a dug place), each tablet
 // dug once, the reward voice that first stops every effect, the bear's routine again without a second
-// shovel, the go sign's time after the departure and the direct slide-in to going home.
+// shovel, the go sign's time after the departure and the direct slide-in to going home, which leaves
+// the train's rumble behind.
 #include <gtest/gtest.h>
 
 #include "engine/scene/Transition.h"
@@ -124,6 +125,10 @@ TEST_F(CzashibeiTest, TheGoSignComesAboutElevenSecondsAfterTheDepartureAndATouch
     ASSERT_NE(dynamic_cast<stage::TransitionSlideInB*>(pendingTransition()), nullptr);
     wait(0.6);
     EXPECT_NE(firstLayer<Cbackhome>(shownScene()), nullptr);
+    // The looped rumble belongs to the departure: it does not go on under going home's opening (no
+    // loading scene comes between to stop it).
+    wait(8.0);
+    for (unsigned id : audio().liveEffectIds()) EXPECT_NE(audio().effectName(id), "huoche.mp3");
 }
 
 TEST_F(CzashibeiTest, PuffsCountFramesBeforeTheCounterIsIncreased) {
