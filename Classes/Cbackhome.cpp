@@ -87,6 +87,7 @@ bool Cbackhome::init() {
     if (!stage::Layer::init()) return false;
     puffFrameCounter = 29;
     listenerPhase = 1;
+    firstFinish = !Game::getInstance()->pass[kTrainStory];
     SelectManager::getInstance()->showButton(this, SCENE_DONGWU, SCENE_ZASHIBEI, SCENE_BACKHOME, 3);
     scheduleUpdate();
 
@@ -233,6 +234,9 @@ void Cbackhome::ziCorrectCallBack(int slot) {
     zi->setPosition(target->getPositionX(), target->getPositionY() + s.seatBelowHead);
     dragging[slot] = false;
     ziBusy[slot] = true;  // seated for good
+    // The last character seated finishes the story: it is stored now, before the pictures, the
+    // bear's closing talk and the prop, so that leaving meanwhile keeps it.
+    if (++seatedCount == kSlots) recordFinish();
     train::stopEffects();
     train::playEffect(s.rightVoice);
     scheduleOnce([this, slot](float) { playzivoice(slot); }, 1.0f, kRewardKeys[slot]);
@@ -297,12 +301,11 @@ void Cbackhome::gameOverCallBackCallBack(float /*dt*/) {
 
 void Cbackhome::gameOverCallBackCallBackCallBack() {
     whistleOn = false;
-    if (Game::getInstance()->pass[kTrainStory]) {
+    if (!firstFinish) {
         showgo();
         return;
     }
-    // The story is finished here, with its reward: it is recorded and saved now, so that leaving by
-    // the back key or the selector, or a game closed over the prop, keeps it.
+    // Recorded when the last character was seated; again here does nothing.
     recordFinish();
     train::playEffect(kRewardSound);
     stage::RefPtr<stage::LayerColor> veil = stage::LayerColor::create(stage::Color4B(0, 0, 0, kVeilOpacity), 1024.0f, 576.0f);

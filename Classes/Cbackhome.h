@@ -131,4 +131,9 @@ public:
     int listenerPhase = 1;
     bool whistleOn = false;
     float whistleTimer = 0.0f;
+    // Not part of the scene's own state: characters seated so far, and whether the story was not
+    // finished before this visit (decided at the start, so that recording it early still ends in
+    // the prop).
+    int seatedCount = 0;
+    bool firstFinish = false;
 };
