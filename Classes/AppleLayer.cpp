@@ -29,18 +29,8 @@ void AppleLayer::setPhyWorld(stage::PhysicsWorld* world) {
     if (world) initlizeWorld();
 }
 
-void AppleLayer::tapMentor(float dt) {
-    guideOut_ = true;
-    StoryLayer::tapMentor(dt);
-}
-
-void AppleLayer::mentorDidDisapear(float dt) {
-    guideOut_ = false;
-    StoryLayer::mentorDidDisapear(dt);
-}
-
 void AppleLayer::endWhenReady() {
-    if (progress < kAppleCount || guideOut_ || numberShowing_ || ending_) return;
+    if (progress < kAppleCount || isGuideOut() || numberShowing_ || ending_) return;
     ending_ = true;
     gameOver();
 }

@@ -53,11 +53,6 @@ public:
     int getCurrentIndex() const { return currentIndex; }
     stage::Sprite* getNumberSprite() const { return numberSprite; }
 
-    // The guide's cycle, followed so that the closing of Apple 1 and 2 never runs while the guide is
-    // out (see endWhenReady).
-    void tapMentor(float dt) override;
-    void mentorDidDisapear(float dt) override;
-
 protected:
     // `quietLock`: the lock of Apple 1 and 2 reports no failed check.
     AppleLayer(int number, bool quietLock);
@@ -98,7 +93,6 @@ protected:
     stage::Sprite* numberSprite = nullptr;        // owned by the layer
 
 private:
-    bool guideOut_ = false;       // from tapMentor to the end of the guide's leave
     bool numberShowing_ = false;  // from showNumberAt to numberDidAppear
     bool ending_ = false;         // the closing has started
 };

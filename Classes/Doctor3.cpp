@@ -86,16 +86,6 @@ void Doctor3::mentorSpeak() {
 
 void Doctor3::playSound2() { playSecondVoice(kSecondVoice, kLeaveAfterSecondVoice); }
 
-void Doctor3::tapMentor(float dt) {
-    guideOut_ = true;
-    DoctorLayer::tapMentor(dt);
-}
-
-void Doctor3::mentorDidDisapear(float dt) {
-    guideOut_ = false;
-    DoctorLayer::mentorDidDisapear(dt);
-}
-
 void Doctor3::mentorDidLeave() {
     if (!closing_) return;  // a guide called during the last cure: the closing comes with gameOver
     if (closingTalk_) {
@@ -206,7 +196,7 @@ void Doctor3::checkOrgan(int i) {
 void Doctor3::gameOver() {
     _canTap = false;
     closing_ = true;
-    if (guideOut_) return;  // its leave goes on with the closing (mentorDidLeave)
+    if (isGuideOut()) return;  // its leave goes on with the closing (mentorDidLeave)
     if (closingTalk_) {
         didGameOver(0.0f);  // the child heard the closing talk already, and sent the guide up
     } else {

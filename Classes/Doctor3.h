@@ -59,8 +59,6 @@ public:
     // guide the child called during the last cure is let finish first: its leave then brings the
     // closing talk, or, if it already gave it, the end.
     void gameOver() override;
-    void tapMentor(float dt) override;
-    void mentorDidDisapear(float dt) override;
 
     // --- platform call-backs ---------------------------------------------------------------------
     void touchMoved(stage::Touch* touch, stage::Event* event) override;
@@ -94,7 +92,6 @@ private:
     std::array<bool, kPartCount> partCured{};
     int cured = 0;
     bool dragging = false;
-    bool guideOut_ = false;    // from tapMentor to the end of the guide's leave
     bool closingTalk_ = false; // the guide's last talk was the closing one
     bool closing_ = false;     // gameOver has come
 };

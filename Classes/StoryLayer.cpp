@@ -90,6 +90,7 @@ void StoryLayer::runMentorJump(bool down) {
 }
 
 void StoryLayer::tapMentor(float /*dt*/) {
+    guideOut_ = true;
     if (settings.moves.lockThroughLockedTouch) {
         lockedTouch();
     } else {
@@ -133,6 +134,7 @@ void StoryLayer::mentorDisapear(float /*dt*/) {
 }
 
 void StoryLayer::mentorDidDisapear(float /*dt*/) {
+    guideOut_ = false;
     if (leaveOpensTouch()) unlockedTouch();
     if (state == settings.openingState) state = settings.openingState + 1;  // the opening talk is over: play begins
     if (mentorSprite) mentorSprite->setSpriteFrame(std::string(kMentorFrame));

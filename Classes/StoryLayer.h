@@ -186,6 +186,9 @@ public:
     virtual void mentorWait(float dt);
     virtual void mentorDisapear(float dt);
     virtual void mentorDidDisapear(float dt);
+    // From tapMentor until its leave has ended (mentorDidDisapear): the guide's whole cycle, which an
+    // ending waits for so that it never runs while the guide talks.
+    bool isGuideOut() const { return guideOut_; }
 
     // --- the touch lock --------------------------------------------------------------------------
     void lockedTouch();
@@ -357,5 +360,6 @@ private:
     stage::Sprite* goButton_ = nullptr;        // owned by the layer
     stage::LayerColor* rewardLayer_ = nullptr; // owned by the layer
     bool firstCompletion_ = false;             // a third episode of a story not finished before
+    bool guideOut_ = false;                    // see isGuideOut
     static inline int programErrorCount_ = 0;
 };
