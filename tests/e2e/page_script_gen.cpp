@@ -107,8 +107,7 @@ public:
             line("wait 0.3");
             offset_ -= 142.0f;
         }
-        const stage::Size list = pngSize(resolve(root_, page_, zi.zi_begin));
-        const Vec2 thumbnail{152.0f + 64.0f + 142.0f * static_cast<float>(i) + offset_, 410.0f + list.height / 2.0f + 10.0f};
+        const Vec2 thumbnail = thumbnailCentre(i);
         line("# character " + std::to_string(i + 1) + ": " + zi.zi_begin);
         line("drag " + xy(thumbnail) + " " + xy(kDropAt) + " 0.5");
         line("expect log: " + stageName(i, 1));
@@ -121,8 +120,7 @@ public:
 
     // The first character under the finger, carried over the board and not yet let go.
     void carryFirst(Vec2 over) {
-        const stage::Size list = pngSize(resolve(root_, page_, config_.zi[0].zi_begin));
-        const Vec2 thumbnail{152.0f + 64.0f, 410.0f + list.height / 2.0f + 10.0f};
+        const Vec2 thumbnail = thumbnailCentre(0);
         line("down " + xy(thumbnail));
         line("move " + xy(thumbnail.lerp(over, 0.5f)));
         line("move " + xy(over));
@@ -211,6 +209,11 @@ public:
     float offset_ = 0.0f;
 
 private:
+    // Thumbnail i's centre on the screen, the list paged by offset_.
+    Vec2 thumbnailCentre(int i) const {
+        const stage::Size list = pngSize(resolve(root_, page_, config_.zi[i].zi_begin));
+        return {152.0f + 64.0f + 142.0f * static_cast<float>(i) + offset_, 410.0f + list.height / 2.0f + 10.0f};
+    }
     std::string stageName(int i, int atlas) const {
         char name[64];
         std::snprintf(name, sizeof name, "page%d_zi%d_%d.png", page_, i + 1, atlas);
