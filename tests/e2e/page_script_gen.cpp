@@ -26,7 +26,6 @@
 
 #include "Classes/ConfigPage.h"
 #include "Classes/HelloWorld.h"
-#include "engine/assets/FileUtils.h"
 #include "engine/base/Types.h"
 
 namespace fs = std::filesystem;
