@@ -14,8 +14,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
