@@ -19,7 +19,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kZiBox = kZiPictureSize;  // the character's box, as in the stroke order
 constexpr double kThingBox = 200;          // the box the drawings are made for
-constexpr uint32_t kInk = 0x2b2b2b;        // the stroke order's ink
 // A white rim around the list and carried character, in stroke data units: it keeps the character
 // readable over the plate, the page's background and the board alike.
 constexpr double kHaloWidth = 56;
@@ -41,10 +40,6 @@ struct Scene {
     double sparkle = 0;  // opacity of the sparkles
     double turn = 0;     // how far round the sparkles have come, 0 to 1
 };
-
-void setColour(cairo_t* cr, uint32_t rgb) {
-    cairo_set_source_rgb(cr, ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0);
-}
 
 // Puts the pose's transform about the frame's centre on the context.
 void applyPose(cairo_t* cr, const Pose& p, double size) {
@@ -83,7 +78,7 @@ void paintCharacter(cairo_t* cr, const CharacterStrokes& c, double box, double h
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_stroke_preserve(cr);
     }
-    setColour(cr, kInk);
+    setSourceColour(cr, kInkColour);
     cairo_fill(cr);
 }
 

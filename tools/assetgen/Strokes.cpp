@@ -103,9 +103,7 @@ struct Canvas {
     }
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
-    void colour(uint32_t rgb) {
-        cairo_set_source_rgb(cr, ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0);
-    }
+    void colour(uint32_t rgb) { setSourceColour(cr, rgb); }
     void fillStroke(const StrokeData& s, const RecipeLine& where) {
         cairo_new_path(cr);
         appendSvgPath(cr, s.path, where);
@@ -115,7 +113,6 @@ struct Canvas {
 };
 
 constexpr uint32_t kGhostColour = 0xe3e3e3;     // the strokes still to come
-constexpr uint32_t kInkColour = 0x2b2b2b;       // strokes written
 constexpr uint32_t kWritingColour = 0xe53935;   // the stroke being written
 constexpr uint32_t kTraceFill = 0xd0d0d0;       // the tracing picture
 constexpr uint32_t kTraceEdge = 0x9a9a9a;
@@ -290,6 +287,10 @@ void mapBoxToStrokeData(cairo_t* cr, double size) {
 
 void appendCharacterOutline(cairo_t* cr, const CharacterStrokes& c) {
     for (const StrokeData& s : c.strokes) appendSvgPath(cr, s.path, RecipeLine{});
+}
+
+void setSourceColour(cairo_t* cr, uint32_t rgb) {
+    cairo_set_source_rgb(cr, ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0);
 }
 
 std::vector<PageRecipe> parsePageRecipes(const std::vector<RecipeBlock>& blocks, const std::vector<std::string>& searchPaths) {

@@ -16,6 +16,7 @@
 // picture recipes. Depends on cairo, PageArt.h, Sheets.h, Sounds.h, Process.h.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,8 @@ std::vector<CharacterStrokes> readStrokeData(const std::vector<std::string>& cha
 
 // Side of the square stroke-order frames and tracing pictures, in pixels.
 inline constexpr int kZiPictureSize = 200;
+// The ink of the strokes written (0xRRGGBB), which the character of the pages' other pictures shares.
+inline constexpr uint32_t kInkColour = 0x2b2b2b;
 // Capacities of the game's page records: characters per page, stroke boundaries, tracing points.
 inline constexpr int kMaxPageZi = 13;
 inline constexpr int kMaxStepBoundaries = 20;
@@ -80,6 +83,8 @@ Image drawOutline(const CharacterStrokes& c, int size);
 // lands where they show it.
 void mapBoxToStrokeData(::_cairo* cr, double size);
 void appendCharacterOutline(::_cairo* cr, const CharacterStrokes& c);
+// Sets the context's source to the opaque colour 0xRRGGBB.
+void setSourceColour(::_cairo* cr, uint32_t rgb);
 
 struct PageRecipe {
     int number = 0;
