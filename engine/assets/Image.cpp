@@ -219,13 +219,8 @@ Image Image::decodePng(const uint8_t* data, size_t size, std::string* error, siz
         std::vector<uint8_t> pixels;
         png_uint_32 width = 0, height = 0;
         switch (decodeRows(data, size, maxPixels, pixels, width, height, &reason)) {
-            case FastRoad::Decoded: {
-                Image image;
-                image.width_ = static_cast<int>(width);
-                image.height_ = static_cast<int>(height);
-                image.pixels_ = std::move(pixels);
-                return image;
-            }
+            case FastRoad::Decoded:
+                return fromPremultipliedRgba(static_cast<int>(width), static_cast<int>(height), std::move(pixels));
             case FastRoad::Failed: return fail(reason);
             case FastRoad::NotTaken: break;
         }

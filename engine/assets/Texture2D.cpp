@@ -23,7 +23,6 @@ bool releaseAfterUpload = false;
 }  // namespace
 
 void Texture2D::setReleasePixelsAfterUpload(bool release) { releaseAfterUpload = release; }
-bool Texture2D::releasesPixelsAfterUpload() { return releaseAfterUpload; }
 
 void Texture2D::pixelsUploaded() {
     if (releaseAfterUpload) releasePixels();

@@ -51,7 +51,6 @@ public:
     // could not upload the texture again).
     void pixelsUploaded();
     static void setReleasePixelsAfterUpload(bool release);
-    static bool releasesPixelsAfterUpload();
     bool hasPixels() const { return !pixels_.empty(); }
 
     // Filtering when the picture is drawn larger or smaller than its pixels: smooth (linear, the

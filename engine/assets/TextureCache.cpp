@@ -13,7 +13,6 @@
 #include "engine/base/Strings.h"
 #include "engine/base/TaskQueue.h"
 
-#include <cassert>
 #include <vector>
 
 namespace stage {

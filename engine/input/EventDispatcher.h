@@ -29,9 +29,10 @@
 // again. Removing a listener drops its claims: a claimed touch then simply stops reaching it.
 //
 // Cost. Removing a listener touches only its own entries (and the few active touches), so leaving a
-// scene of N nodes with listeners costs O(N). The order is cached and rebuilt only when listeners were added or removed, or the scene graph
-// changed (Node::getSceneGraphVersion()) or another scene runs. A dispatch on an unchanged graph
-// takes a shared snapshot of the cached list (no copy) and walks it once.
+// scene of N nodes with listeners costs O(N). The order is cached and rebuilt only when listeners
+// were added or removed, or the scene graph changed (Node::getSceneGraphVersion()) or another scene
+// runs. A dispatch on an unchanged graph takes a shared snapshot of the cached list (no copy) and
+// walks it once.
 //
 // Main thread only. Depends on Node and Director (the running scene) and engine/base.
 #pragma once

@@ -31,6 +31,18 @@ void Scheduler::forgetIfEmpty(const Ref* target) {
     if (it != byTarget_.end() && it->second.timers.empty() && !it->second.update) byTarget_.erase(it);
 }
 
+// The last step of a cancel: outside update() the entry's target and callback go to `released` at
+// once, leaving a tombstone; during update() the running loop indexes the list, so the entry is
+// swept whole after the frame.
+void Scheduler::letGo(RefPtr<Ref>& target, Callback& callback, Released& released) {
+    if (updating_) {
+        needsCompaction_ = true;
+        return;
+    }
+    released.targets.push_back(std::move(target));
+    released.callbacks.push_back(std::move(callback));
+}
+
 void Scheduler::cancelTimer(Timer& timer, Released& released) {
     if (timer.cancelled) return;
     timer.cancelled = true;
@@ -41,12 +53,7 @@ void Scheduler::cancelTimer(Timer& timer, Released& released) {
         std::erase(entries->timers, &timer);
         forgetIfEmpty(target);
     }
-    if (updating_) {
-        needsCompaction_ = true;  // the running loop indexes the list: swept after the frame
-    } else {
-        released.targets.push_back(std::move(timer.target));
-        released.callbacks.push_back(std::move(timer.callback));
-    }
+    letGo(timer.target, timer.callback, released);
 }
 
 void Scheduler::cancelUpdate(Update& update, Released& released) {
@@ -58,12 +65,7 @@ void Scheduler::cancelUpdate(Update& update, Released& released) {
         entries->update = nullptr;
         forgetIfEmpty(target);
     }
-    if (updating_) {
-        needsCompaction_ = true;
-    } else {
-        released.targets.push_back(std::move(update.target));
-        released.callbacks.push_back(std::move(update.callback));
-    }
+    letGo(update.target, update.callback, released);
 }
 
 void Scheduler::cancelTimersWithKey(const Ref* target, const std::string& key, Released& released) {

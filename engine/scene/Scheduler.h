@@ -103,6 +103,7 @@ private:
     TargetEntries* entriesOf(const Ref* target);
     const TargetEntries* entriesOf(const Ref* target) const;
     void forgetIfEmpty(const Ref* target);
+    void letGo(RefPtr<Ref>& target, Callback& callback, Released& released);
     void cancelTimer(Timer& timer, Released& released);
     // Cancels the target's live timers under `key`.
     void cancelTimersWithKey(const Ref* target, const std::string& key, Released& released);

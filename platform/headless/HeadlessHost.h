@@ -15,8 +15,8 @@
 // or know anything about the game.
 //
 // One host at a time. It starts from a fresh engine (Director, texture, sprite-frame and animation
-// caches, file look-up, the HTTP client's worker stopped with nothing of an earlier run delivered) and leaves a fresh one behind when it is destroyed, so tests do not leak state
-// into each other.
+// caches, file look-up, the HTTP client's worker stopped with nothing of an earlier run delivered)
+// and leaves a fresh one behind when it is destroyed, so tests do not leak state into each other.
 // Depends on engine/scene, engine/input, engine/assets, engine/audio, engine/host (the frame).
 #pragma once
 
