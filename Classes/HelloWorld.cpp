@@ -290,12 +290,16 @@ void HelloWorld::showModeLayer(stage::RefPtr<stage::Node> layer) {
     background->addChild(layer, kOnBackgroundZ);
 }
 
-void HelloWorld::clickbut_zixing(stage::Ref* /*sender*/) {
-    pagemode::playEffect(kClickSound);
+void HelloWorld::showTransformation() {
     RefPtr<BianXing> layer = BianXing::create();
     if (layer) layer->init(pageConfig.zi[currentZi]);
     showModeLayer(layer);
     setModeButtons(kIndexCurrent, kIndexAvailable, kIndexAvailable, true);
+}
+
+void HelloWorld::clickbut_zixing(stage::Ref* /*sender*/) {
+    pagemode::playEffect(kClickSound);
+    showTransformation();
 }
 
 void HelloWorld::clickbut_bihua(stage::Ref* /*sender*/) {
@@ -515,10 +519,7 @@ void HelloWorld::RemoveZi() {
 void HelloWorld::AddLayerToThis() {
     RemoveZi();
     if (refreshHint) refreshHint->setVisible(false);
-    setModeButtons(kIndexCurrent, kIndexAvailable, kIndexAvailable, true);
-    RefPtr<BianXing> layer = BianXing::create();
-    if (layer) layer->init(pageConfig.zi[currentZi]);
-    showModeLayer(layer);
+    showTransformation();
     stage::AudioEngine::getInstance()->stopEffect(static_cast<unsigned>(voice_tag));
     voicePlaying = false;
     // The transformation has just begun with the character's voice; starting it here as well would

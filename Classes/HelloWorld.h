@@ -202,6 +202,8 @@ public:
 private:
     // Puts a new mode layer in place of the one shown (or of none).
     void showModeLayer(stage::RefPtr<stage::Node> layer);
+    // The transformation (BianXing) of the current character in place, its mode button current.
+    void showTransformation();
     // The background, in whose space the carried character moves, for a touch.
     stage::Vec2 onBackground(stage::Touch* touch) const;
     void leanBallFor(stage::Touch* touch);
