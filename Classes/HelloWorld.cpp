@@ -325,21 +325,19 @@ void HelloWorld::clickbut_miaohong(stage::Ref* /*sender*/) {
 // could slide past its end). A step never goes past an end: a list swiped by finger (while the page
 // waits for a hop it leaves the list to the finger) can rest between two thumbnails, and a whole
 // pitch from there would leave it beyond its end, where neither arrow brings it back.
-void HelloWorld::clickaddstep(stage::Ref* /*sender*/) {
+void HelloWorld::stepList(float by) {
     const float x = scrollView->getTargetContentOffset().x;
     const float rightEnd = kListViewWidth - scrollView->getContainer()->getContentSize().width;
-    if (x <= 0.0f && x > rightEnd) {
-        scrollView->setContentOffset(Vec2{std::max(x - kThumbnailPitch, rightEnd), scrollView->getContentOffset().y}, true);
-    }
+    if (x > 0.0f || x < rightEnd) return;  // beyond an end: neither arrow moves it
+    const float to = std::clamp(x + by, rightEnd, 0.0f);
+    if (to != x) scrollView->setContentOffset(Vec2{to, scrollView->getContentOffset().y}, true);
 }
+
+void HelloWorld::clickaddstep(stage::Ref* /*sender*/) { stepList(-kThumbnailPitch); }
 
 void HelloWorld::clicksubstep(stage::Ref* /*sender*/) {
     pagemode::playEffect(kClickSound);
-    const float x = scrollView->getTargetContentOffset().x;
-    const float rightEnd = kListViewWidth - scrollView->getContainer()->getContentSize().width;
-    if (x < 0.0f && x >= rightEnd) {
-        scrollView->setContentOffset(Vec2{std::min(x + kThumbnailPitch, 0.0f), scrollView->getContentOffset().y}, true);
-    }
+    stepList(kThumbnailPitch);
 }
 
 // ---- keys -----------------------------------------------------------------------------------------
