@@ -59,7 +59,7 @@ RefPtr<stage::Animation> slotAnimation(const config_ani& slot, float secondsPerF
     RefPtr<stage::Animation> animation = stage::Animation::create({}, secondsPerFrame, 1);
     for (int i = 0; i < slot.ani_num; ++i) {
         if (RefPtr<stage::SpriteFrame> frame =
-                stage::SpriteFrameCache::getInstance().getSpriteFrameByName(stage::formatString(slot.ani_path.c_str(), i))) {
+                stage::SpriteFrameCache::getInstance().getSpriteFrameByName(aniFrameName(slot.ani_path, i))) {
             animation->addSpriteFrame(frame);
         }
     }
