@@ -9,7 +9,6 @@
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
-#include "engine/base/Strings.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/input/Touch.h"
@@ -50,8 +49,6 @@ bool BianXing::init(const config_zi& zi) {
     begin();
     return true;
 }
-
-void BianXing::onEnter() { LayerColor::onEnter(); }
 
 void BianXing::onExit() {
     LayerColor::onExit();

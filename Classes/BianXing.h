@@ -48,7 +48,6 @@ public:
     // Takes its own copy of the character, shows the opening's first frame and plays the opening.
     // Always true.
     virtual bool init(const config_zi& zi);
-    void onEnter() override;
     // Removes the touch listener and stops a touch voice still looping.
     void onExit() override;
 

@@ -305,8 +305,6 @@ void Cbackhome::gameOverCallBackCallBackCallBack() {
         showgo();
         return;
     }
-    // Recorded when the last character was seated; again here does nothing.
-    recordFinish();
     train::playEffect(kRewardSound);
     stage::RefPtr<stage::LayerColor> veil = stage::LayerColor::create(stage::Color4B(0, 0, 0, kVeilOpacity), 1024.0f, 576.0f);
     rewardVeil = veil.get();
@@ -339,7 +337,6 @@ void Cbackhome::recordFinish() {
 }
 
 void Cbackhome::realEnd() {
-    recordFinish();
     train::playEffect(train::kLeaveSound);
     Game::getInstance()->loadingScene(SCENE_MAIN);
 }

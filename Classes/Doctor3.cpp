@@ -88,8 +88,12 @@ void Doctor3::playSound2() { playSecondVoice(kSecondVoice, kLeaveAfterSecondVoic
 
 void Doctor3::mentorDidLeave() {
     if (!closing_) return;  // a guide called during the last cure: the closing comes with gameOver
+    goOnClosing();
+}
+
+void Doctor3::goOnClosing() {
     if (closingTalk_) {
-        didGameOver(0.0f);
+        didGameOver(0.0f);  // the child heard the closing talk already
     } else {
         tapMentor(0.0f);
     }
@@ -197,9 +201,5 @@ void Doctor3::gameOver() {
     _canTap = false;
     closing_ = true;
     if (isGuideOut()) return;  // its leave goes on with the closing (mentorDidLeave)
-    if (closingTalk_) {
-        didGameOver(0.0f);  // the child heard the closing talk already, and sent the guide up
-    } else {
-        tapMentor(0.0f);
-    }
+    goOnClosing();
 }

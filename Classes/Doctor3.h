@@ -84,6 +84,9 @@ protected:
 private:
     // True when the bottle's box meets the record's area, both in world space.
     bool meets(const stage::Sprite* bottle, int r);
+    // The closing goes on: the guide comes down with the closing talk, or, when its last talk was
+    // that one already, the episode ends.
+    void goOnClosing();
 
     stage::Sprite* renSprite = nullptr;
     stage::Sprite* goodSprite = nullptr;

@@ -59,7 +59,7 @@ RefPtr<stage::Animation> slotAnimation(const config_ani& slot, float secondsPerF
     RefPtr<stage::Animation> animation = stage::Animation::create({}, secondsPerFrame, 1);
     for (int i = 0; i < slot.ani_num; ++i) {
         if (RefPtr<stage::SpriteFrame> frame =
-                stage::SpriteFrameCache::getInstance().getSpriteFrameByName(stage::formatString(slot.ani_path.c_str(), i))) {
+                stage::SpriteFrameCache::getInstance().getSpriteFrameByName(aniFrameName(slot.ani_path, i))) {
             animation->addSpriteFrame(frame);
         }
     }
@@ -290,12 +290,16 @@ void HelloWorld::showModeLayer(stage::RefPtr<stage::Node> layer) {
     background->addChild(layer, kOnBackgroundZ);
 }
 
-void HelloWorld::clickbut_zixing(stage::Ref* /*sender*/) {
-    pagemode::playEffect(kClickSound);
+void HelloWorld::showTransformation() {
     RefPtr<BianXing> layer = BianXing::create();
     if (layer) layer->init(pageConfig.zi[currentZi]);
     showModeLayer(layer);
     setModeButtons(kIndexCurrent, kIndexAvailable, kIndexAvailable, true);
+}
+
+void HelloWorld::clickbut_zixing(stage::Ref* /*sender*/) {
+    pagemode::playEffect(kClickSound);
+    showTransformation();
 }
 
 void HelloWorld::clickbut_bihua(stage::Ref* /*sender*/) {
@@ -321,21 +325,19 @@ void HelloWorld::clickbut_miaohong(stage::Ref* /*sender*/) {
 // could slide past its end). A step never goes past an end: a list swiped by finger (while the page
 // waits for a hop it leaves the list to the finger) can rest between two thumbnails, and a whole
 // pitch from there would leave it beyond its end, where neither arrow brings it back.
-void HelloWorld::clickaddstep(stage::Ref* /*sender*/) {
+void HelloWorld::stepList(float by) {
     const float x = scrollView->getTargetContentOffset().x;
     const float rightEnd = kListViewWidth - scrollView->getContainer()->getContentSize().width;
-    if (x <= 0.0f && x > rightEnd) {
-        scrollView->setContentOffset(Vec2{std::max(x - kThumbnailPitch, rightEnd), scrollView->getContentOffset().y}, true);
-    }
+    if (x > 0.0f || x < rightEnd) return;  // beyond an end: neither arrow moves it
+    const float to = std::clamp(x + by, rightEnd, 0.0f);
+    if (to != x) scrollView->setContentOffset(Vec2{to, scrollView->getContentOffset().y}, true);
 }
+
+void HelloWorld::clickaddstep(stage::Ref* /*sender*/) { stepList(-kThumbnailPitch); }
 
 void HelloWorld::clicksubstep(stage::Ref* /*sender*/) {
     pagemode::playEffect(kClickSound);
-    const float x = scrollView->getTargetContentOffset().x;
-    const float rightEnd = kListViewWidth - scrollView->getContainer()->getContentSize().width;
-    if (x < 0.0f && x >= rightEnd) {
-        scrollView->setContentOffset(Vec2{std::min(x + kThumbnailPitch, 0.0f), scrollView->getContentOffset().y}, true);
-    }
+    stepList(kThumbnailPitch);
 }
 
 // ---- keys -----------------------------------------------------------------------------------------
@@ -515,10 +517,7 @@ void HelloWorld::RemoveZi() {
 void HelloWorld::AddLayerToThis() {
     RemoveZi();
     if (refreshHint) refreshHint->setVisible(false);
-    setModeButtons(kIndexCurrent, kIndexAvailable, kIndexAvailable, true);
-    RefPtr<BianXing> layer = BianXing::create();
-    if (layer) layer->init(pageConfig.zi[currentZi]);
-    showModeLayer(layer);
+    showTransformation();
     stage::AudioEngine::getInstance()->stopEffect(static_cast<unsigned>(voice_tag));
     voicePlaying = false;
     // The transformation has just begun with the character's voice; starting it here as well would

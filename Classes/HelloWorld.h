@@ -202,6 +202,11 @@ public:
 private:
     // Puts a new mode layer in place of the one shown (or of none).
     void showModeLayer(stage::RefPtr<stage::Node> layer);
+    // An arrow: the list slides by `by` (one pitch either way) from where it is going, stopping at
+    // its ends; a list beyond either end, or at the end it would slide past, stays.
+    void stepList(float by);
+    // The transformation (BianXing) of the current character in place, its mode button current.
+    void showTransformation();
     // The background, in whose space the carried character moves, for a touch.
     stage::Vec2 onBackground(stage::Touch* touch) const;
     void leanBallFor(stage::Touch* touch);

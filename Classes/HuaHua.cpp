@@ -2,6 +2,7 @@
 #include "Classes/HuaHua.h"
 
 #include "Classes/PageModeParts.h"
+#include "Classes/SceneListeners.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +13,6 @@
 #include "engine/assets/TextureCache.h"
 #include "engine/base/Log.h"
 #include "engine/base/Strings.h"
-#include "engine/input/EventDispatcher.h"
-#include "engine/input/EventListener.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteBatchNode.h"
@@ -55,13 +54,7 @@ bool HuaHua::init() {
     if (!Layer::init()) return false;
     setContentSize(stage::Size(kWidth, kHeight));
 
-    stage::RefPtr<stage::EventListenerTouchOneByOne> listener = stage::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(false);
-    listener->onTouchBegan = [this](stage::Touch* touch, stage::Event* event) { return begin(touch, event); };
-    listener->onTouchMoved = [this](stage::Touch* touch, stage::Event* event) { move(touch, event); };
-    listener->onTouchEnded = [this](stage::Touch* touch, stage::Event* event) { end(touch, event); };
-    listener->onTouchCancelled = [this](stage::Touch* touch, stage::Event* event) { cancle(touch, event); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    listeners::forTouches(this, &HuaHua::begin, &HuaHua::move, &HuaHua::end, &HuaHua::cancle);
 
     scheduleUpdate();
 

@@ -15,7 +15,7 @@
 // did nothing to win). The layer is a plain layer of 500 x 250 that the page puts at (250, 90) on
 // its background and removes (with clean-up) when another mode is chosen.
 // Not here: choosing the character or the mode (HelloWorld).
-// Depends on: ConfigPage, PageModeParts, engine/scene (Layer, Sprite, SpriteBatchNode, Menu), engine/actions,
+// Depends on: ConfigPage, PageModeParts, SceneListeners, engine/scene (Layer, Sprite, SpriteBatchNode, Menu), engine/actions,
 // engine/input, engine/audio.
 #pragma once
 
