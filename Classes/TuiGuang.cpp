@@ -358,20 +358,18 @@ bool TuiGuang::parseAppList(const std::string& text, TuiGuangData& data, std::ve
     // Banners: 1 skipped, 2 imageUrl, 3 imageUrl2, 4 package. A banner without its fourth child ends
     // the reading of banners.
     const tinyxml2::XMLElement* banners = colour->NextSiblingElement();
-    std::vector<ShowData> shows;
     for (const tinyxml2::XMLElement* banner = banners ? banners->FirstChildElement() : nullptr; banner;
          banner = banner->NextSiblingElement()) {
         const tinyxml2::XMLElement* package = childAt(banner, 4);
         if (!package) break;
         ShowData show;
-        show.image = numbered("show%d.png", shows.size());
-        show.image2 = numbered("show%d_2.png", shows.size());
+        show.image = numbered("show%d.png", data.shows.size());
+        show.image2 = numbered("show%d_2.png", data.shows.size());
         show.imageUrl = textOf(childAt(banner, 2));
         show.imageUrl2 = textOf(childAt(banner, 3));
         show.package = textOf(package);
-        shows.push_back(std::move(show));
+        data.shows.push_back(std::move(show));
     }
-    data.shows = shows;
 
     // Modules: 1, 2 skipped, 3 the title picture's address, 4 the apps. An app: 1 skipped, 2 name,
     // 3 skipped, 4 url, 5 version, 6 package, 7 appleid, 8 schemes (the last two may be missing or
