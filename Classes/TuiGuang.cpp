@@ -128,6 +128,19 @@ std::string_view nextPart(std::string_view version, size_t& pos) {
     return part;
 }
 
+// Sends a request for `url` under the service's overall time-out; `tag` comes back on the answer.
+void sendRequest(const std::string& url, const std::string& tag, long connectTimeoutSeconds, size_t maxBodyBytes,
+                 std::function<void(const stage::HttpResponse&)> onComplete) {
+    stage::HttpRequest request;
+    request.url = url;
+    request.tag = tag;
+    request.connectTimeoutSeconds = connectTimeoutSeconds;
+    request.timeoutSeconds = TuiGuang::kRequestTimeoutSeconds;
+    request.maxBodyBytes = maxBodyBytes;
+    request.onComplete = std::move(onComplete);
+    stage::HttpClient::getInstance().send(std::move(request));
+}
+
 // Whether `body` starts as every PNG file does.
 bool isPngData(const std::string& body) {
     static constexpr std::string_view kSignature{"\x89PNG\r\n\x1a\n", 8};
@@ -178,14 +191,7 @@ std::string TuiGuang::appListUrl() {
 bool TuiGuang::sendListRequest(std::function<void(const stage::HttpResponse&)> onComplete) {
     std::string url = appListUrl();
     if (url.empty()) return false;
-    stage::HttpRequest request;
-    request.url = url;
-    request.tag = url;
-    request.connectTimeoutSeconds = kListConnectTimeoutSeconds;
-    request.timeoutSeconds = kRequestTimeoutSeconds;
-    request.maxBodyBytes = kMaxListBytes;
-    request.onComplete = std::move(onComplete);
-    stage::HttpClient::getInstance().send(std::move(request));
+    sendRequest(url, url, kListConnectTimeoutSeconds, kMaxListBytes, std::move(onComplete));
     return true;
 }
 
@@ -263,16 +269,10 @@ void TuiGuang::requestResource() {
     AppData next = downloads.front();
     downloads.erase(downloads.begin());
     uint32_t fetch = panelFetch_;
-    stage::HttpRequest request;
-    request.url = next.url;
-    request.tag = next.icon;
-    request.connectTimeoutSeconds = kPictureConnectTimeoutSeconds;
-    request.timeoutSeconds = kRequestTimeoutSeconds;
-    request.maxBodyBytes = kMaxPictureBytes;
-    request.onComplete = [fetch](const stage::HttpResponse& response) {
-        if (instance && instance->panelFetch_ == fetch) instance->requestImageCallBack(response);
-    };
-    stage::HttpClient::getInstance().send(std::move(request));
+    sendRequest(next.url, next.icon, kPictureConnectTimeoutSeconds, kMaxPictureBytes,
+                [fetch](const stage::HttpResponse& response) {
+                    if (instance && instance->panelFetch_ == fetch) instance->requestImageCallBack(response);
+                });
 }
 
 void TuiGuang::requestImageCallBack(const stage::HttpResponse& response) {
@@ -358,20 +358,18 @@ bool TuiGuang::parseAppList(const std::string& text, TuiGuangData& data, std::ve
     // Banners: 1 skipped, 2 imageUrl, 3 imageUrl2, 4 package. A banner without its fourth child ends
     // the reading of banners.
     const tinyxml2::XMLElement* banners = colour->NextSiblingElement();
-    std::vector<ShowData> shows;
     for (const tinyxml2::XMLElement* banner = banners ? banners->FirstChildElement() : nullptr; banner;
          banner = banner->NextSiblingElement()) {
         const tinyxml2::XMLElement* package = childAt(banner, 4);
         if (!package) break;
         ShowData show;
-        show.image = numbered("show%d.png", shows.size());
-        show.image2 = numbered("show%d_2.png", shows.size());
+        show.image = numbered("show%d.png", data.shows.size());
+        show.image2 = numbered("show%d_2.png", data.shows.size());
         show.imageUrl = textOf(childAt(banner, 2));
         show.imageUrl2 = textOf(childAt(banner, 3));
         show.package = textOf(package);
-        shows.push_back(std::move(show));
+        data.shows.push_back(std::move(show));
     }
-    data.shows = shows;
 
     // Modules: 1, 2 skipped, 3 the title picture's address, 4 the apps. An app: 1 skipped, 2 name,
     // 3 skipped, 4 url, 5 version, 6 package, 7 appleid, 8 schemes (the last two may be missing or

@@ -152,18 +152,15 @@ void TuiGuangUI::initShowWithHeng() {
     stage::RefPtr<ShowPanel> banners = ShowPanel::create();
     if (!banners) return;
     for (const ShowData& show : data.shows) {
-        AppData app;
-        bool found = false;
+        AppData app;  // stays empty when no module lists the advertised app
         for (const ModuleData& module : data.modules) {
             auto it = std::find_if(module.apps.begin(), module.apps.end(),
                                    [&](const AppData& a) { return a.package == show.package; });
             if (it != module.apps.end()) {
                 app = *it;
-                found = true;
                 break;
             }
         }
-        if (!found) app = AppData();
         app.icon = show.image;
         banners->addIcon(app);
     }
